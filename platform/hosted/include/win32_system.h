@@ -1,0 +1,18 @@
+// Kernel services: the system and Windows directories, environment, files.
+#ifndef MARLUN_HOSTED_WIN32_SYSTEM_H
+#define MARLUN_HOSTED_WIN32_SYSTEM_H
+
+#include "win32_base.h"
+
+#ifndef RC_INVOKED
+
+extern "C" {
+UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size);
+UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
+DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+BOOL WINAPI DeleteFileA(LPCSTR fileName);
+BOOL WINAPI RemoveDirectoryA(LPCSTR pathName);
+}
+
+#endif  // RC_INVOKED
+#endif

@@ -1,0 +1,9 @@
+// Machine folder lookup for every hosted service.
+#include "machine_root.h"
+
+#include <stdlib.h>
+
+const char* MachineRoot() {
+  const char* root = getenv("MARLUN_MACHINE");
+  return root != nullptr && root[0] != '\0' ? root : nullptr;
+}

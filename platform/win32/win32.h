@@ -1,0 +1,8 @@
+// The Windows build's side of the platform seam: the toolchain's own headers.
+#ifndef MARLUN_PLATFORM_WIN32_H
+#define MARLUN_PLATFORM_WIN32_H
+
+#include <windows.h>
+#include <commctrl.h>
+
+#endif

@@ -1,0 +1,73 @@
+// One small function per kind of row, chosen by one switch.
+#include "removal_run.h"
+
+#include "key_path.h"
+#include "path_template.h"
+#include "removal_table.h"
+#include "text.h"
+#include "win32.h"
+
+namespace {
+
+// Expands a row's template into path; false when the row must be skipped.
+// With an empty install directory the templates would name the drive root.
+bool ExpandRowPath(const RunContext& context, const char* target, char (&path)[kPathBufferSize]) {
+  if (context.installDir[0] == '\0') return false;
+  const char* const parts[] = {target};
+  if (!JoinText(path, kPathBufferSize, parts, 1)) return false;
+  return ExpandPathTemplate(path, kPathBufferSize, context.installDir, context.systemDir,
+                            context.windowsDir);
+}
+
+void DeleteFileRow(const RunContext& context, const RemovalEntry& entry) {
+  char path[kPathBufferSize];
+  if (ExpandRowPath(context, entry.target, path)) DeleteFileA(path);
+}
+
+void RemoveDirectoryRow(const RunContext& context, const RemovalEntry& entry) {
+  char path[kPathBufferSize];
+  if (ExpandRowPath(context, entry.target, path)) RemoveDirectoryA(path);
+}
+
+void DeleteKeyRow(const RemovalEntry& entry) {
+  HKEY key = OpenKeyPath(entry.target);
+  if (key == nullptr) return;
+  RegDeleteKeyA(key, entry.name);
+  RegCloseKey(key);
+}
+
+void DeleteValueRow(const RemovalEntry& entry) {
+  HKEY key = OpenKeyPath(entry.target);
+  if (key == nullptr) return;
+  RegDeleteValueA(key, entry.name);
+  RegCloseKey(key);
+}
+
+void DeleteShortcutRow(const RunContext& context, const RemovalEntry& entry) {
+  if (context.desktopDir[0] == '\0') return;
+  char path[kPathBufferSize];
+  const char* const parts[] = {context.desktopDir, entry.target, ".lnk"};
+  if (JoinText(path, kPathBufferSize, parts, 3)) DeleteFileA(path);
+}
+
+void RemoveRow(const RunContext& context, const RemovalEntry& entry) {
+  switch (entry.kind) {
+    case EntryKind::File: DeleteFileRow(context, entry); break;
+    case EntryKind::Directory: RemoveDirectoryRow(context, entry); break;
+    case EntryKind::RegistryKey: DeleteKeyRow(entry); break;
+    case EntryKind::RegistryValue: DeleteValueRow(entry); break;
+    case EntryKind::DesktopShortcut: DeleteShortcutRow(context, entry); break;
+  }
+}
+
+}  // namespace
+
+void RunRemoval(const RunContext& context, const ProgressSink& sink) {
+  sink.setProgress(sink.state, 0);
+  for (unsigned i = 0; i < kRemovalTableSize; ++i) {
+    RemoveRow(context, RemovalTable[i]);
+    sink.setProgress(sink.state, static_cast<int>(100 * i / kRemovalTableSize));
+    sink.pumpPending(sink.state);
+  }
+  sink.setProgress(sink.state, 100);
+}

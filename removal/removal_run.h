@@ -1,0 +1,18 @@
+// Walks the removal table and reports progress through a sink.
+#ifndef MARLUN_REMOVAL_REMOVAL_RUN_H
+#define MARLUN_REMOVAL_REMOVAL_RUN_H
+
+#include "run_context.h"
+
+// How the run reports: a bar position 0-100 after each row, and a chance to
+// handle pending window events between rows.
+struct ProgressSink {
+  void* state;
+  void (*setProgress)(void* state, int position);
+  void (*pumpPending)(void* state);
+};
+
+// Carries out every row in order; failures are passed over in silence.
+void RunRemoval(const RunContext& context, const ProgressSink& sink);
+
+#endif

@@ -1,0 +1,119 @@
+// Builds machine folders on disk under the system's temporary directory.
+#include "machine_folder.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+MachineFolder::MachineFolder() {
+  std::string pattern = (fs::temp_directory_path() / "marlun-machine-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+  root_ = pattern;
+  fs::create_directories(root_ + "/drive_c");
+  if (const char* previous = getenv("MARLUN_MACHINE")) {
+    hadPreviousMachine_ = true;
+    previousMachine_ = previous;
+  }
+  setenv("MARLUN_MACHINE", root_.c_str(), 1);
+}
+
+MachineFolder::~MachineFolder() {
+  std::error_code ignored;
+  // Read-only entries are made writable so the folder can go.
+  for (auto it = fs::recursive_directory_iterator(root_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    if (!it->is_symlink()) chmod(it->path().c_str(), 0700);
+  }
+  fs::remove_all(root_, ignored);
+  if (hadPreviousMachine_) {
+    setenv("MARLUN_MACHINE", previousMachine_.c_str(), 1);
+  } else {
+    unsetenv("MARLUN_MACHINE");
+  }
+}
+
+std::string MachineFolder::HostPath(const std::string& windowsPath) const {
+  std::string host = root_ + "/drive_";
+  host += static_cast<char>(tolower(static_cast<unsigned char>(windowsPath.at(0))));
+  for (size_t i = 2; i < windowsPath.size(); ++i) {
+    host += windowsPath[i] == '\\' ? '/' : windowsPath[i];
+  }
+  return host;
+}
+
+void MachineFolder::AddFile(const std::string& windowsPath, const std::string& content) {
+  const fs::path host = HostPath(windowsPath);
+  fs::create_directories(host.parent_path());
+  std::ofstream(host, std::ios::binary) << content;
+}
+
+void MachineFolder::AddDirectory(const std::string& windowsPath) {
+  fs::create_directories(HostPath(windowsPath));
+}
+
+void MachineFolder::AddAll(const std::vector<std::string>& windowsPaths) {
+  for (const std::string& path : windowsPaths) {
+    if (!path.empty() && path.back() == '\\') {
+      AddDirectory(path);
+    } else {
+      AddFile(path);
+    }
+  }
+}
+
+bool MachineFolder::Exists(const std::string& windowsPath) const {
+  std::error_code ignored;
+  return fs::symlink_status(HostPath(windowsPath), ignored).type() != fs::file_type::not_found;
+}
+
+void MachineFolder::WriteRegistry(const std::string& text) {
+  std::ofstream(root_ + "/registry.reg", std::ios::binary) << text;
+}
+
+std::string MachineFolder::ReadRegistry() const {
+  std::ifstream in(root_ + "/registry.reg", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string StandardRegistryText() {
+  return "Windows Registry Editor Version 5.00\r\n"
+         "\r\n"
+         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall]\r\n"
+         "\r\n"
+         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+         "marlith]\r\n"
+         "\"UninstallString\"=\"C:\\\\Apps\\\\Marlith\\\\marlun.exe C:\\\\Apps\\\\Marlith\"\r\n"
+         "\"DisplayName\"=\"MARLITH\"\r\n"
+         "\r\n"
+         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+         "other]\r\n"
+         "\"DisplayName\"=\"Other program\"\r\n"
+         "\r\n";
+}
+
+std::vector<std::string> PackageFiles(const std::string& installDir) {
+  std::vector<std::string> files = {installDir + "\\doc\\README.HTM",
+                                    installDir + "\\doc\\LICENSE"};
+  char name[32];
+  for (int i = 1; i <= 26; ++i) {
+    std::snprintf(name, sizeof name, "\\data\\pic%02d.rgb", i);
+    files.push_back(installDir + name);
+  }
+  for (int i = 1; i <= 13; ++i) {
+    std::snprintf(name, sizeof name, "\\data\\snd%02d.wav", i);
+    files.push_back(installDir + name);
+  }
+  for (const char* exe : {"\\marlith.exe", "\\marlsd.exe", "\\marlun.exe"}) {
+    files.push_back(installDir + exe);
+  }
+  return files;
+}
