@@ -1,0 +1,146 @@
+// Resolution of Windows paths into a drive folder with no way out: openat2
+// with RESOLVE_IN_ROOT from the drive folder for every prefix, single names
+// without following links for everything else.
+#include "drive_folder.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <string.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "machine_root.h"
+
+namespace {
+
+// openat2 from root; a rename racing the walk gives EAGAIN, which is retried.
+int OpenInRoot(int root, const std::string& relative, int flags) {
+  struct open_how how = {};
+  how.flags = static_cast<unsigned>(flags | O_CLOEXEC);
+  how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+  const char* path = relative.empty() ? "." : relative.c_str();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const long fd = syscall(SYS_openat2, root, path, &how, sizeof how);
+    if (fd >= 0 || errno != EAGAIN) return static_cast<int>(fd);
+  }
+  return -1;
+}
+
+std::string JoinHostNames(const std::string& parent, const std::string& name) {
+  return parent.empty() ? name : parent + "/" + name;
+}
+
+// The first name in byte order that equals name ignoring ASCII case, or "".
+std::string FindNameIgnoringCase(int dir, const std::string& name) {
+  const int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return std::string();
+  DIR* listing = fdopendir(listFd);
+  if (listing == nullptr) {
+    close(listFd);
+    return std::string();
+  }
+  std::string best;
+  while (const struct dirent* item = readdir(listing)) {
+    const std::string candidate = item->d_name;
+    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
+    if (best.empty() || candidate < best) best = candidate;
+  }
+  closedir(listing);
+  return best;
+}
+
+// The host name standing for name in dir: the name itself when it exists.
+std::string MatchName(int dir, const std::string& name) {
+  struct stat ignored;
+  if (fstatat(dir, name.c_str(), &ignored, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  return FindNameIgnoringCase(dir, name);
+}
+
+HostFd OpenDriveFolder(char drive) {
+  const char* root = MachineRoot();
+  if (root == nullptr) return HostFd();
+  std::string folder = std::string(root) + "/drive_";
+  folder += static_cast<char>(drive - 'A' + 'a');
+  return HostFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+}  // namespace
+
+HostFd::~HostFd() {
+  if (fd_ >= 0) close(fd_);
+}
+
+HostFd& HostFd::operator=(HostFd&& other) {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+DWORD WindowsErrorForDirectory(int hostError) {
+  switch (hostError) {
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    case ENOSYS: return ERROR_NOT_SUPPORTED;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_PATH_NOT_FOUND;
+  }
+}
+
+DWORD WindowsErrorForEntry(int hostError) {
+  switch (hostError) {
+    case ENOENT:
+    case ENAMETOOLONG: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EBUSY:
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case ENOTEMPTY:
+    case EEXIST: return ERROR_DIR_NOT_EMPTY;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_ACCESS_DENIED;
+  }
+}
+
+DWORD FindDriveEntry(const WindowsPath& path, DriveEntry* entry) {
+  entry->drive = OpenDriveFolder(path.drive);
+  if (!entry->drive.valid()) return ERROR_PATH_NOT_FOUND;
+  entry->parentPath.clear();
+  entry->name.clear();
+  for (size_t i = 0; i < path.names.size(); ++i) {
+    HostFd dir(OpenInRoot(entry->drive.get(), entry->parentPath, O_RDONLY | O_DIRECTORY));
+    if (!dir.valid()) return WindowsErrorForDirectory(errno);
+    const std::string hostName = MatchName(dir.get(), path.names[i]);
+    const bool last = i + 1 == path.names.size();
+    if (hostName.empty()) return last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    if (last) {
+      entry->parent = std::move(dir);
+      entry->name = hostName;
+    } else {
+      entry->parentPath = JoinHostNames(entry->parentPath, hostName);
+    }
+  }
+  if (entry->name.empty()) {
+    entry->parent = HostFd(OpenInRoot(entry->drive.get(), "", O_RDONLY | O_DIRECTORY));
+    if (!entry->parent.valid()) return WindowsErrorForDirectory(errno);
+    return fstat(entry->parent.get(), &entry->status) == 0 ? ERROR_SUCCESS
+                                                           : WindowsErrorForEntry(errno);
+  }
+  if (fstatat(entry->parent.get(), entry->name.c_str(), &entry->status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return WindowsErrorForEntry(errno);
+  }
+  return ERROR_SUCCESS;
+}
+
+int OpenDriveEntry(const DriveEntry& entry, int flags) {
+  return OpenInRoot(entry.drive.get(), JoinHostNames(entry.parentPath, entry.name), flags);
+}

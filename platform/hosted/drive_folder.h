@@ -1,0 +1,53 @@
+// Finds a Windows path's entry inside its drive folder of the machine. Every
+// host lookup is made relative to the drive folder with RESOLVE_IN_ROOT, so
+// that a symbolic link resolves as if the drive folder were the root.
+#ifndef MARLUN_HOSTED_DRIVE_FOLDER_H
+#define MARLUN_HOSTED_DRIVE_FOLDER_H
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "win32_base.h"
+#include "windows_path.h"
+
+// A host file descriptor, closed when it goes.
+class HostFd {
+ public:
+  HostFd() = default;
+  explicit HostFd(int fd) : fd_(fd) {}
+  ~HostFd();
+  HostFd(const HostFd&) = delete;
+  HostFd& operator=(const HostFd&) = delete;
+  HostFd& operator=(HostFd&& other);
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// An entry of a drive folder: the drive folder and the entry's parent open,
+// the entry's host name and its status (of a link itself, not its target).
+struct DriveEntry {
+  HostFd drive;
+  HostFd parent;
+  std::string parentPath;  // host names from the drive folder to the parent, '/'-joined
+  std::string name;        // empty when the path is the drive's root
+  struct stat status = {};
+};
+
+// Walks path's names through its drive folder, each matched by exact name or
+// else without regard to ASCII case. ERROR_SUCCESS, ERROR_PATH_NOT_FOUND (no
+// drive or parent), ERROR_FILE_NOT_FOUND (no last name) or another Windows error.
+DWORD FindDriveEntry(const WindowsPath& path, DriveEntry* entry);
+
+// Opens the entry through the drive folder with RESOLVE_IN_ROOT; -1 and errno on failure.
+int OpenDriveEntry(const DriveEntry& entry, int flags);
+
+// The Windows error for a host errno met while resolving a directory or the last name.
+DWORD WindowsErrorForDirectory(int hostError);
+DWORD WindowsErrorForEntry(int hostError);
+
+#endif

@@ -1,0 +1,128 @@
+// Windows path grammar: drive, separators, "." and "..", trailing dots and
+// spaces, invalid and reserved names. Text in, text out.
+#include "windows_path.h"
+
+#include <string.h>
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Characters no Windows file name may hold; ':' is legal only after a drive letter.
+bool IsInvalidNameCharacter(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 1 && u <= 31) || strchr("\"<>|?*:", c) != nullptr;
+}
+
+bool HasInvalidCharacter(const std::string& name) {
+  for (char c : name) {
+    if (IsInvalidNameCharacter(c)) return true;
+  }
+  return false;
+}
+
+// "\\server\share" is a network path; "\\?\" and "\\.\" open the device namespace.
+DWORD ClassifyDoubleSeparator(const char* text) {
+  const bool deviceNamespace =
+      (text[2] == '?' || text[2] == '.') && (text[3] == '\0' || IsSeparator(text[3]));
+  return deviceNamespace ? ERROR_BAD_PATHNAME : ERROR_BAD_NETPATH;
+}
+
+void DropTrailingDotsAndSpaces(std::string* name) {
+  size_t end = name->size();
+  while (end > 0 && ((*name)[end - 1] == '.' || (*name)[end - 1] == ' ')) --end;
+  name->resize(end);
+}
+
+// Adds one name of the text to names, resolving "." and ".." (which stops at the root).
+void AppendName(std::string name, std::vector<std::string>* names) {
+  if (name == ".") return;
+  if (name == "..") {
+    if (!names->empty()) names->pop_back();
+    return;
+  }
+  DropTrailingDotsAndSpaces(&name);
+  if (!name.empty()) names->push_back(name);
+}
+
+void AppendNames(const char* rest, std::vector<std::string>* names) {
+  std::string name;
+  for (const char* p = rest;; ++p) {
+    if (*p == '\0' || IsSeparator(*p)) {
+      AppendName(name, names);
+      name.clear();
+      if (*p == '\0') return;
+    } else {
+      name += *p;
+    }
+  }
+}
+
+// Invalid characters anywhere fail the path; a device name in a directory
+// position names a directory that cannot exist.
+DWORD CheckNames(WindowsPath* path) {
+  for (const std::string& name : path->names) {
+    if (HasInvalidCharacter(name)) return ERROR_INVALID_NAME;
+  }
+  for (size_t i = 0; i + 1 < path->names.size(); ++i) {
+    if (IsReservedDeviceName(path->names[i])) return ERROR_PATH_NOT_FOUND;
+  }
+  path->reservedDevice = !path->names.empty() && IsReservedDeviceName(path->names.back());
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsReservedDeviceName(const std::string& name) {
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (const char* device : {"CON", "PRN", "AUX", "NUL"}) {
+    if (EqualIgnoringAsciiCase(base, device)) return true;
+  }
+  if (base.size() != 4 || base[3] < '1' || base[3] > '9') return false;
+  const std::string stem = base.substr(0, 3);
+  return EqualIgnoringAsciiCase(stem, "COM") || EqualIgnoringAsciiCase(stem, "LPT");
+}
+
+DWORD ParseWindowsPath(const char* text, const WindowsPath& currentDir, WindowsPath* path) {
+  if (text == nullptr || text[0] == '\0') return ERROR_PATH_NOT_FOUND;
+  // The ANSI entry points take at most MAX_PATH characters.
+  if (strnlen(text, MAX_PATH + 1) > MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+  if (IsSeparator(text[0]) && IsSeparator(text[1])) return ClassifyDoubleSeparator(text);
+
+  WindowsPath result;
+  const char* rest = text;
+  result.drive = currentDir.drive;
+  if (IsAsciiLetter(text[0]) && text[1] == ':') {
+    result.drive = AsciiUpper(text[0]);
+    rest = text + 2;
+  }
+  // Relative names start from the current directory, or from the root of another drive.
+  if (!IsSeparator(rest[0]) && result.drive == currentDir.drive) result.names = currentDir.names;
+  AppendNames(rest, &result.names);
+  result.trailingSeparator = IsSeparator(text[strlen(text) - 1]);
+
+  const DWORD error = CheckNames(&result);
+  if (error == ERROR_SUCCESS) *path = result;
+  return error;
+}
+
+std::string FormatWindowsPath(const WindowsPath& path) {
+  std::string text(1, path.drive);
+  text += ":";
+  for (const std::string& name : path.names) text += "\\" + name;
+  if (path.names.empty()) text += "\\";
+  return text;
+}

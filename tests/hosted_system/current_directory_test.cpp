@@ -1,0 +1,92 @@
+// The hosted current directory: the Windows path of the host's current
+// directory inside a drive folder, otherwise C:\.
+#include "current_directory.h"
+
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "machine_folder.h"
+#include "win32.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Restores the host's current directory after each test.
+class CurrentDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr); }
+  void TearDown() override { ASSERT_EQ(chdir(saved_), 0); }
+
+  void EnterHost(const std::string& hostPath) { ASSERT_EQ(chdir(hostPath.c_str()), 0); }
+
+  MachineFolder machine_;
+  char saved_[PATH_MAX] = {};
+};
+
+TEST_F(CurrentDirectoryTest, MapsTheHostDirectoryOntoTheDrives) {
+  machine_.AddAll({"C:\\Apps\\Marlith\\", "D:\\Work\\", "C:\\Apps\\Marlith\\doc\\"});
+  fs::create_directories(machine_.Root() + "/drive_cx/Apps");
+  struct {
+    const char* name;
+    std::string hostPath;
+    const char* expected;
+  } const cases[] = {
+      {"install directory", machine_.HostPath("C:\\Apps\\Marlith"), "C:\\Apps\\Marlith"},
+      {"drive root", machine_.Root() + "/drive_c", "C:\\"},
+      {"another drive", machine_.HostPath("D:\\Work"), "D:\\Work"},
+      {"machine folder itself", machine_.Root(), "C:\\"},
+      {"folder that only starts like a drive", machine_.Root() + "/drive_cx/Apps", "C:\\"},
+      {"outside the machine", "/", "C:\\"},
+      {"through a link", machine_.HostPath("C:\\Apps\\Marlith") + "/../Marlith/doc",
+       "C:\\Apps\\Marlith\\doc"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EnterHost(row.hostPath);
+    EXPECT_EQ(FormatWindowsPath(HostedCurrentDirectory()), row.expected);
+  }
+}
+
+TEST_F(CurrentDirectoryTest, FollowsAMachineNamedThroughALink) {
+  machine_.AddDirectory("C:\\Apps");
+  const std::string alias = machine_.Root() + "-alias";
+  fs::create_directory_symlink(machine_.Root(), alias);
+  setenv("MARLUN_MACHINE", alias.c_str(), 1);
+  EnterHost(machine_.HostPath("C:\\Apps"));
+  EXPECT_EQ(FormatWindowsPath(HostedCurrentDirectory()), "C:\\Apps");
+  setenv("MARLUN_MACHINE", machine_.Root().c_str(), 1);
+  fs::remove(alias);
+}
+
+TEST_F(CurrentDirectoryTest, RelativePathsStartThere) {
+  machine_.AddAll({"C:\\Apps\\Marlith\\doc\\LICENSE", "D:\\Work\\x.txt", "D:\\y.txt"});
+  EnterHost(machine_.HostPath("C:\\Apps\\Marlith"));
+  EXPECT_TRUE(DeleteFileA("doc\\LICENSE"));
+  EXPECT_FALSE(machine_.Exists("C:\\Apps\\Marlith\\doc\\LICENSE"));
+  EnterHost(machine_.HostPath("D:\\Work"));
+  EXPECT_TRUE(DeleteFileA("x.txt"));
+  EXPECT_TRUE(DeleteFileA("\\y.txt"));
+  EXPECT_FALSE(machine_.Exists("D:\\Work\\x.txt"));
+  EXPECT_FALSE(machine_.Exists("D:\\y.txt"));
+}
+
+TEST_F(CurrentDirectoryTest, TheCurrentDirectoryIsNotRemoved) {
+  machine_.AddDirectory("C:\\Apps\\empty");
+  EnterHost(machine_.HostPath("C:\\Apps\\empty"));
+  for (const char* path : {".", "C:\\Apps\\empty", "C:", "..\\EMPTY"}) {
+    SCOPED_TRACE(path);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(RemoveDirectoryA(path));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_TRUE(machine_.Exists("C:\\Apps\\empty"));
+  }
+  EnterHost(machine_.Root());
+  EXPECT_TRUE(RemoveDirectoryA("C:\\Apps\\empty"));
+}
+
+}  // namespace

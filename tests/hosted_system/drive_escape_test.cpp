@@ -1,0 +1,121 @@
+// Symbolic links inside a drive folder resolve as if the drive folder were
+// the root: nothing outside the machine folder is ever touched.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "machine_folder.h"
+#include "machine_listing.h"
+#include "win32.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A machine whose drive C: holds links out of it, beside a folder outside
+// the machine with a canary file and an empty directory.
+class DriveEscapeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "marlun-outside-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    outside_ = pattern;
+    std::ofstream(outside_ + "/canary") << "alive";
+    fs::create_directory(outside_ + "/emptydir");
+    const std::string outsideName = fs::path(outside_).filename().string();
+
+    machine_.AddAll({"C:\\Apps\\Marlith\\doc\\LICENSE", "C:\\Apps\\keep.txt"});
+    machine_.WriteRegistry(StandardRegistryText());
+    Link("/", "C:\\hostroot");
+    Link("../..", "C:\\up");
+    Link(outside_, "C:\\abs");
+    Link("../../../" + outsideName, "C:\\Apps\\out");
+    Link(outside_ + "/canary", "C:\\Apps\\canary.lnk");
+    Link(outside_ + "/emptydir", "C:\\Apps\\emptydir");
+    Link("/Apps/Marlith/doc", "C:\\docs");
+    outsideBefore_ = ListTree(outside_);
+  }
+
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(outside_, ignored);
+  }
+
+  void Link(const std::string& target, const std::string& windowsPath) {
+    fs::create_directory_symlink(target, machine_.HostPath(windowsPath));
+  }
+
+  // What the outside folder and the machine's registry file must still be.
+  void ExpectOutsideUntouched() {
+    EXPECT_EQ(ListTree(outside_), outsideBefore_);
+    std::ifstream canary(outside_ + "/canary");
+    std::string text;
+    canary >> text;
+    EXPECT_EQ(text, "alive");
+    EXPECT_EQ(machine_.ReadRegistry(), StandardRegistryText());
+  }
+
+  MachineFolder machine_;
+  std::string outside_;
+  std::set<std::string> outsideBefore_;
+};
+
+TEST_F(DriveEscapeTest, LinksOutOfTheDriveStayInside) {
+  const std::string outsideFromRoot = outside_.substr(1);  // "tmp/marlun-outside-..."
+  std::string windowsFromRoot;
+  for (char c : outsideFromRoot) windowsFromRoot += c == '/' ? '\\' : c;
+  const std::string outsideName = fs::path(outside_).filename().string();
+  struct {
+    const char* name;
+    bool removeDirectory;
+    std::string path;
+    DWORD error;
+  } const cases[] = {
+      {"link to the host root", false, "C:\\hostroot\\" + windowsFromRoot + "\\canary",
+       ERROR_PATH_NOT_FOUND},
+      {"link two levels up", false, "C:\\up\\" + outsideName + "\\canary", ERROR_PATH_NOT_FOUND},
+      {"link up to the machine folder", false, "C:\\up\\registry.reg", ERROR_FILE_NOT_FOUND},
+      {"absolute host link", false, "C:\\abs\\canary", ERROR_PATH_NOT_FOUND},
+      {"parent links out of the drive", false, "C:\\Apps\\out\\canary", ERROR_PATH_NOT_FOUND},
+      {"directory through an absolute link", true, "C:\\abs\\emptydir", ERROR_PATH_NOT_FOUND},
+      {"directory link pointing out", true, "C:\\Apps\\emptydir", ERROR_DIRECTORY},
+      {"directory link to the host root", true, "C:\\hostroot\\" + windowsFromRoot + "\\emptydir",
+       ERROR_PATH_NOT_FOUND},
+  };
+  const std::set<std::string> machineBefore = ListTree(machine_.Root());
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    SetLastError(ERROR_SUCCESS);
+    const BOOL result =
+        row.removeDirectory ? RemoveDirectoryA(row.path.c_str()) : DeleteFileA(row.path.c_str());
+    EXPECT_FALSE(result);
+    EXPECT_EQ(GetLastError(), row.error);
+    ExpectOutsideUntouched();
+    EXPECT_EQ(ListTree(machine_.Root()), machineBefore);
+  }
+}
+
+TEST_F(DriveEscapeTest, ALinkIsDeletedItselfNeverItsTarget) {
+  ASSERT_TRUE(DeleteFileA("C:\\Apps\\canary.lnk"));
+  EXPECT_FALSE(machine_.Exists("C:\\Apps\\canary.lnk"));
+  ExpectOutsideUntouched();
+}
+
+TEST_F(DriveEscapeTest, LinksResolveFromTheDriveRoot) {
+  ASSERT_TRUE(DeleteFileA("C:\\docs\\LICENSE"));
+  EXPECT_FALSE(machine_.Exists("C:\\Apps\\Marlith\\doc\\LICENSE"));
+  ASSERT_TRUE(DeleteFileA("C:\\up\\Apps\\keep.txt"));
+  EXPECT_FALSE(machine_.Exists("C:\\Apps\\keep.txt"));
+  // A link to a directory goes as a directory; the directory stays.
+  ASSERT_TRUE(RemoveDirectoryA("C:\\docs"));
+  EXPECT_FALSE(machine_.Exists("C:\\docs"));
+  EXPECT_TRUE(machine_.Exists("C:\\Apps\\Marlith\\doc"));
+  ExpectOutsideUntouched();
+}
+
+}  // namespace
