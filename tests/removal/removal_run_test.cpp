@@ -34,7 +34,7 @@ void RecordProgress(void* state, int position) {
 }
 void RecordPump(void* state) { ++static_cast<Recording*>(state)->pumps; }
 
-Recording Run(const std::string& tail) {
+Recording RunOver(const std::string& tail) {
   Recording recording;
   const RunContext context = BuildRunContext(tail.c_str());
   RunRemoval(context, ProgressSink{&recording, RecordProgress, RecordPump});
@@ -76,7 +76,7 @@ class InstalledPackage : public ::testing::Test {
 };
 
 TEST_F(InstalledPackage, RemovesEverythingOfThePackage) {
-  Run(kInstall);
+  RunOver(kInstall);
   EXPECT_FALSE(machine_.Exists(kInstall));
   EXPECT_FALSE(machine_.Exists(kShortcut));
   EXPECT_TRUE(machine_.Exists("C:\\Users\\u1\\Desktop"));
@@ -85,7 +85,7 @@ TEST_F(InstalledPackage, RemovesEverythingOfThePackage) {
 }
 
 TEST_F(InstalledPackage, ReportsEveryRowThenHundred) {
-  const Recording recording = Run(kInstall);
+  const Recording recording = RunOver(kInstall);
   const std::vector<int> expected = {
       0,  0,  1,  3,  5,  7,  9,  11, 13, 15, 16, 18, 20, 22, 24, 26, 28, 30, 32,
       33, 35, 37, 39, 41, 43, 45, 47, 49, 50, 52, 54, 56, 58, 60, 62, 64, 66, 67,
@@ -119,7 +119,7 @@ TEST_F(InstalledPackage, LeavesWhatCannotGoAndWhatIsNotThePackages) {
     MachineFolder machine;
     machine.AddAll(PackageFiles(kInstall));
     row.arrange(machine);
-    Run(kInstall);
+    RunOver(kInstall);
     for (const std::string& path : row.staying) EXPECT_TRUE(machine.Exists(path)) << path;
     EXPECT_FALSE(machine.Exists("C:\\Apps\\Marlith\\data\\pic01.rgb"));
     EXPECT_FALSE(machine.Exists("C:\\Apps\\Marlith\\marlun.exe"));
@@ -130,7 +130,7 @@ TEST_F(InstalledPackage, KeyWithASubkeyLosesItsValuesButStays) {
   machine_.WriteRegistry(StandardRegistryText() +
                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
                          "Uninstall\\marlith\\Sub]\r\n\"Kept\"=\"yes\"\r\n\r\n");
-  Run(kInstall);
+  RunOver(kInstall);
   const std::string registry = machine_.ReadRegistry();
   EXPECT_NE(registry.find(kPackageKeyLine), std::string::npos);
   EXPECT_EQ(registry.find("UninstallString"), std::string::npos);
@@ -142,7 +142,7 @@ TEST_F(InstalledPackage, EmptyTailTouchesNoFileButStillClearsRegistryAndShortcut
   // Decoys at the drive root named like the table's entries must all stay.
   machine_.AddAll(PackageFiles("C:"));
   const std::set<std::string> before = Snapshot(machine_.HostPath("C:\\"));
-  const Recording recording = Run("");
+  const Recording recording = RunOver("");
   std::set<std::string> expected = before;
   expected.erase("Users/u1/Desktop/marlith.lnk");
   EXPECT_EQ(Snapshot(machine_.HostPath("C:\\")), expected);
@@ -154,7 +154,7 @@ TEST_F(InstalledPackage, ShortcutRowSkippedWhenTheProfileIsTooLong) {
   const std::string longProfile = "C:\\" + std::string(200, 'p') + "\\" + std::string(47, 'q');
   ScopedEnv profile("USERPROFILE", longProfile.c_str());
   machine_.AddFile(longProfile.substr(0, 250) + "\\Desktop\\marlith.lnk");
-  const Recording recording = Run(kInstall);
+  const Recording recording = RunOver(kInstall);
   EXPECT_TRUE(machine_.Exists(longProfile.substr(0, 250) + "\\Desktop\\marlith.lnk"));
   EXPECT_FALSE(machine_.Exists(kInstall));
   EXPECT_EQ(recording.positions.size(), 55u);
@@ -163,7 +163,7 @@ TEST_F(InstalledPackage, ShortcutRowSkippedWhenTheProfileIsTooLong) {
 TEST_F(InstalledPackage, ShortcutUnderTheWindowsDirectoryWithoutAProfile) {
   ScopedEnv profile("USERPROFILE", nullptr);
   machine_.AddFile("C:\\WINDOWS\\Desktop\\marlith.lnk");
-  Run(kInstall);
+  RunOver(kInstall);
   EXPECT_FALSE(machine_.Exists("C:\\WINDOWS\\Desktop\\marlith.lnk"));
   EXPECT_TRUE(machine_.Exists(kShortcut));
 }
@@ -195,7 +195,7 @@ TEST(HostileTails, TouchNothingButTheNamedTargets) {
     machine.AddAll(PackageFiles("C:"));
     machine.AddFile("C:\\Apps\\other.txt");
     const std::set<std::string> before = Snapshot(machine.Root());
-    Run(row.tail);
+    RunOver(row.tail);
     std::set<std::string> expected;
     for (const std::string& path : before) {
       const bool inPackage = path.rfind("drive_c/Apps/Marlith/", 0) == 0;
@@ -218,7 +218,7 @@ TEST(HostileTails, SymbolicLinkOutOfTheDriveIsFollowedInsideIt) {
   }
   fs::create_directory_symlink(outside, machine.HostPath("C:\\Apps\\Marlith\\data"));
   const std::set<std::string> outsideBefore = Snapshot(outside);
-  Run(kInstall);
+  RunOver(kInstall);
   EXPECT_EQ(Snapshot(outside), outsideBefore);
   fs::remove_all(outside);
 }
