@@ -1,0 +1,143 @@
+// Stands for the registry calls of advapi32 (RegOpenKeyExA, RegCloseKey,
+// RegDeleteKeyA, RegDeleteValueA) on the machine folder's registry.reg. Every
+// call but RegCloseKey reads the file anew under the registry lock.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "registry_edit.h"
+#include "registry_file.h"
+#include "registry_handles.h"
+#include "win32.h"
+
+namespace {
+
+constexpr REGSAM kGenericAll = 0x10000000;
+constexpr REGSAM kGenericWrite = 0x40000000;
+constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE |
+                                WRITE_DAC | WRITE_OWNER | kGenericWrite | kGenericAll;
+constexpr REGSAM kSetValueRights = KEY_SET_VALUE | kGenericWrite | kGenericAll;
+
+std::mutex g_registryMutex;  // one call at a time uses the loaded registry
+
+// Splits "a\b" into its names; doubled and trailing backslashes are skipped,
+// a leading one is a bad path, as Windows answers.
+LONG SplitSubkey(LPCSTR subKey, std::vector<std::string>* names) {
+  if (subKey == nullptr) return ERROR_SUCCESS;
+  if (subKey[0] == '\\') return ERROR_BAD_PATHNAME;
+  std::string name;
+  for (const char* p = subKey;; ++p) {
+    if (*p == '\\' || *p == '\0') {
+      if (!name.empty()) names->push_back(name);
+      name.clear();
+      if (*p == '\0') return ERROR_SUCCESS;
+    } else {
+      name += *p;
+    }
+  }
+}
+
+// The key a handle names, or kNone when it has been deleted meanwhile.
+uint32_t FindKey(const RegistryModel& model, const KeyPath& path) {
+  uint32_t key = path.root;
+  for (const std::string& name : path.names) {
+    key = model.FindSubkey(key, name);
+    if (key == RegistryModel::kNone) break;
+  }
+  return key;
+}
+
+// Walks the names below key; the key found or kNone.
+uint32_t FindBelow(const RegistryModel& model, uint32_t key, const std::vector<std::string>& names,
+                   KeyPath* path) {
+  for (const std::string& name : names) {
+    key = model.FindSubkey(key, name);
+    if (key == RegistryModel::kNone) return key;
+    path->names.push_back(model.KeyName(key));
+  }
+  return key;
+}
+
+// Locks, loads and finds the handle's key: the first half of every call.
+struct LoadedKey {
+  RegistryLock lock;
+  RegistryFileFacts facts;
+  const RegistryDocument* doc = nullptr;
+  uint32_t key = RegistryModel::kNone;
+};
+
+LONG LoadKey(const KeyPath& path, bool exclusive, LoadedKey* loaded) {
+  LONG status = loaded->lock.Acquire(exclusive);
+  if (status == ERROR_SUCCESS) status = LoadRegistry(&loaded->doc, &loaded->facts);
+  if (status != ERROR_SUCCESS) return status;
+  loaded->key = FindKey(loaded->doc->model, path);
+  return loaded->key == RegistryModel::kNone ? ERROR_KEY_DELETED : ERROR_SUCCESS;
+}
+
+}  // namespace
+
+LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
+  (void)options;
+  if (result == nullptr) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  KeyPath path;
+  REGSAM access = 0;
+  if (!FindKeyHandle(key, &path, &access)) return ERROR_INVALID_HANDLE;
+  std::vector<std::string> names;
+  LONG status = SplitSubkey(subKey, &names);
+  if (status != ERROR_SUCCESS) return status;
+
+  std::lock_guard<std::mutex> hold(g_registryMutex);
+  LoadedKey loaded;
+  status = LoadKey(path, false, &loaded);
+  if (status != ERROR_SUCCESS) return status;
+  if (FindBelow(loaded.doc->model, loaded.key, names, &path) == RegistryModel::kNone) {
+    return ERROR_FILE_NOT_FOUND;
+  }
+  if ((desired & kWriteRights) != 0 && loaded.facts.readOnly) return ERROR_ACCESS_DENIED;
+  *result = NewKeyHandle(path, desired);
+  return ERROR_SUCCESS;
+}
+
+LONG WINAPI RegCloseKey(HKEY key) {
+  return CloseKeyHandle(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey) {
+  if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
+  KeyPath path;
+  REGSAM access = 0;
+  if (!FindKeyHandle(key, &path, &access)) return ERROR_INVALID_HANDLE;
+  std::vector<std::string> names;
+  LONG status = SplitSubkey(subKey, &names);
+  if (status != ERROR_SUCCESS) return status;
+
+  std::lock_guard<std::mutex> hold(g_registryMutex);
+  LoadedKey loaded;
+  status = LoadKey(path, true, &loaded);
+  if (status != ERROR_SUCCESS) return status;
+  const RegistryModel& model = loaded.doc->model;
+  const uint32_t target = FindBelow(model, loaded.key, names, &path);
+  if (target == RegistryModel::kNone) return ERROR_FILE_NOT_FOUND;
+  if (model.IsRoot(target) || model.HasSubkeys(target) || loaded.facts.readOnly) {
+    return ERROR_ACCESS_DENIED;
+  }
+  return ReplaceRegistry(TextWithoutKey(*loaded.doc, target), loaded.facts);
+}
+
+LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
+  KeyPath path;
+  REGSAM access = 0;
+  if (!FindKeyHandle(key, &path, &access)) return ERROR_INVALID_HANDLE;
+  if ((access & kSetValueRights) == 0) return ERROR_ACCESS_DENIED;
+
+  std::lock_guard<std::mutex> hold(g_registryMutex);
+  LoadedKey loaded;
+  const LONG status = LoadKey(path, true, &loaded);
+  if (status != ERROR_SUCCESS) return status;
+  const uint32_t value =
+      loaded.doc->model.FindValue(loaded.key, valueName != nullptr ? valueName : "");
+  if (value == RegistryModel::kNone) return ERROR_FILE_NOT_FOUND;
+  if (loaded.facts.readOnly) return ERROR_ACCESS_DENIED;
+  return ReplaceRegistry(TextWithoutValue(*loaded.doc, value), loaded.facts);
+}

@@ -1,0 +1,135 @@
+// The registry as a registry-editor export file imports: keys and values, and
+// for each the lines of registry.reg it came from, so that a change can
+// rewrite only those lines.
+#ifndef MARLUN_HOSTED_REGISTRY_MODEL_H
+#define MARLUN_HOSTED_REGISTRY_MODEL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Value types as the registry numbers them (the program itself uses none).
+constexpr uint32_t kRegNone = 0;
+constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegExpandSz = 2;
+constexpr uint32_t kRegBinary = 3;
+constexpr uint32_t kRegDword = 4;
+constexpr uint32_t kRegMultiSz = 7;
+
+// A half-open range of bytes of registry.reg.
+struct ByteRange {
+  size_t begin;
+  size_t end;
+};
+
+// The predefined roots a file may name, in the order of their node numbers.
+enum RegistryRoot : uint32_t {
+  kClassesRoot,
+  kCurrentUser,
+  kLocalMachine,
+  kUsers,
+  kCurrentConfig,
+  kRootCount
+};
+
+// The full name of a root, as section headers spell it.
+const char* RegistryRootName(uint32_t root);
+
+class RegistryModel {
+ public:
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+  RegistryModel();
+
+  // Lookups; names match without regard to case. Keys are numbered, the roots
+  // first; a key or value number stays valid for the model's life.
+  uint32_t FindSubkey(uint32_t key, std::string_view name) const;
+  uint32_t FindValue(uint32_t key, std::string_view name) const;
+  bool HasSubkeys(uint32_t key) const { return keys_[key].liveChildren != 0; }
+  bool IsRoot(uint32_t key) const { return key < kRootCount; }
+  uint32_t Parent(uint32_t key) const { return keys_[key].owner; }
+  const std::string& KeyName(uint32_t key) const { return keys_[key].name; }
+  const std::string& ValueName(uint32_t value) const { return values_[value].name; }
+  uint32_t ValueType(uint32_t value) const { return values_[value].type; }
+
+  // The key's own sections (header through the line before the next header),
+  // and the lines of every setting of a value, since it last came into being.
+  std::vector<ByteRange> KeySections(uint32_t key) const;
+  std::vector<ByteRange> ValueLines(uint32_t value) const;
+  // The lines that set the value last: the setting in force.
+  ByteRange LastValueLines(uint32_t value) const;
+  // How many section headers name the key or a key below it since the key
+  // came into being; while any remain the key exists.
+  uint32_t HeadersAtOrBelow(uint32_t key) const { return keys_[key].headersAtOrBelow; }
+  uint32_t OwnSections(uint32_t key) const { return keys_[key].ownSections; }
+
+  // Building, in file order, as an import applies the file.
+  uint32_t EnsureSubkey(uint32_t parent, std::string_view name);
+  void BeginSection(uint32_t key, size_t begin);
+  void EndSection(size_t end);
+  void DeleteKeyTree(uint32_t key);
+  void SetValue(uint32_t key, std::string_view name, uint32_t type, ByteRange lines);
+  void DeleteValue(uint32_t key, std::string_view name);
+
+ private:
+  // A key is reached only from its parent by name: deleting a key takes it
+  // out of the index, and its subtree goes with it.
+  struct KeyNode {
+    std::string name;
+    uint32_t owner;  // the parent key
+    uint32_t liveChildren;
+    uint32_t ownSections;
+    uint32_t headersAtOrBelow;
+    uint32_t lastSection;
+  };
+  struct ValueNode {
+    std::string name;
+    uint32_t owner;  // the key
+    uint32_t type;
+    uint32_t lastLines;
+  };
+  // One range in a chain of ranges, newest first.
+  struct RangeLink {
+    ByteRange range;
+    uint32_t previous;
+  };
+
+  // An open-addressing index of entries by (owner, name), names compared
+  // without regard to case; an entry number stands in each slot.
+  class NameIndex {
+   public:
+    template <typename Entries>
+    uint32_t Find(const Entries& entries, uint32_t owner, std::string_view name) const;
+    template <typename Entries>
+    void Insert(const Entries& entries, uint32_t entry, uint32_t owner, std::string_view name);
+    template <typename Entries>
+    void Erase(const Entries& entries, uint32_t entry, uint32_t owner, std::string_view name);
+
+   private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    static constexpr uint32_t kErased = 0xFFFFFFFEu;
+    // The name's hash is kept beside the entry: a probe reads the entry only
+    // when the hashes agree, and growing needs no entry at all.
+    struct Slot {
+      uint32_t entry;
+      uint32_t hash;
+    };
+    void Grow();
+    std::vector<Slot> slots_;
+    size_t used_ = 0;  // live entries and erased marks
+  };
+
+  std::vector<ByteRange> Chain(uint32_t last) const;
+
+  std::vector<KeyNode> keys_;
+  std::vector<ValueNode> values_;
+  std::vector<RangeLink> ranges_;
+  NameIndex keyIndex_;
+  NameIndex valueIndex_;
+  uint32_t openSection_ = kNone;
+};
+
+#endif

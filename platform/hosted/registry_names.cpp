@@ -1,0 +1,135 @@
+// Case-blind comparison and the UTF-8/UTF-16 conversions of registry names.
+#include "registry_names.h"
+
+namespace {
+
+// A byte that does not start a valid UTF-8 sequence stands for itself, above
+// every code point, so that it never matches a letter.
+constexpr uint32_t kStrayByteBase = 0x110000;
+
+// Reads the next code point of text from *at, stepping over it.
+uint32_t NextCodePoint(std::string_view text, size_t* at) {
+  const unsigned char lead = static_cast<unsigned char>(text[*at]);
+  if (lead < 0x80) {
+    ++*at;
+    return lead;
+  }
+  unsigned length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (lead >= 0xF8 || length == 0 || *at + length > text.size()) {
+    ++*at;
+    return kStrayByteBase + lead;
+  }
+  uint32_t codePoint = lead & (0x3F >> (length - 1));
+  for (unsigned i = 1; i < length; ++i) {
+    const unsigned char next = static_cast<unsigned char>(text[*at + i]);
+    if ((next & 0xC0) != 0x80) {
+      ++*at;
+      return kStrayByteBase + lead;
+    }
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  *at += length;
+  return codePoint;
+}
+
+// The upper-case form of a letter of the Latin, Greek and Cyrillic blocks.
+uint32_t UpperCase(uint32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 0x20;
+  if (c < 0xE0) return c;
+  if (c <= 0xFE) return c == 0xF7 ? c : c - 0x20;
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x137 && c != 0x130 && c != 0x131) return c & ~1u;
+  if (c >= 0x139 && c <= 0x148) return (c & 1) ? c : c - 1;
+  if (c >= 0x14A && c <= 0x177) return c & ~1u;
+  if (c >= 0x179 && c <= 0x17E) return (c & 1) ? c : c - 1;
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;
+  if (c == 0x3C2) return 0x3A3;
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  return c;
+}
+
+// The next code point, upper-cased; ASCII, the common case, takes the short way.
+uint32_t NextFolded(std::string_view text, size_t* at) {
+  const unsigned char c = static_cast<unsigned char>(text[*at]);
+  if (c < 0x80) {
+    ++*at;
+    return c >= 'a' && c <= 'z' ? c - 0x20u : c;
+  }
+  return UpperCase(NextCodePoint(text, at));
+}
+
+}  // namespace
+
+bool SameRegistryName(std::string_view a, std::string_view b) {
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i] == b[j] && static_cast<unsigned char>(a[i]) < 0x80) {
+      ++i;
+      ++j;
+    } else if (NextFolded(a, &i) != NextFolded(b, &j)) {
+      return false;
+    }
+  }
+  return i == a.size() && j == b.size();
+}
+
+uint64_t RegistryNameHash(uint32_t owner, std::string_view name) {
+  uint64_t hash = 0xcbf29ce484222325ull ^ owner;
+  hash *= 0x100000001b3ull;
+  size_t at = 0;
+  while (at < name.size()) {
+    hash ^= NextFolded(name, &at);
+    hash *= 0x100000001b3ull;
+  }
+  return hash ^ (hash >> 29);
+}
+
+void AppendUtf8(std::string* out, uint32_t codePoint) {
+  if (codePoint < 0x80) {
+    out->push_back(static_cast<char>(codePoint));
+  } else if (codePoint < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+    out->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else if (codePoint < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  }
+}
+
+void AppendUtf16AsUtf8(std::string* out, const char16_t* units, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t unit = units[i];
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 &&
+        units[i + 1] < 0xE000) {
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+      ++i;
+    }
+    AppendUtf8(out, unit);
+  }
+}
+
+void AppendUtf8AsUtf16Bytes(std::string* out, std::string_view text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    uint32_t codePoint = NextCodePoint(text, &at);
+    if (codePoint >= kStrayByteBase) codePoint -= kStrayByteBase;
+    auto put = [out](uint32_t unit) {
+      out->push_back(static_cast<char>(unit & 0xFF));
+      out->push_back(static_cast<char>(unit >> 8));
+    };
+    if (codePoint >= 0x10000) {
+      put(0xD800 + ((codePoint - 0x10000) >> 10));
+      put(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+    } else {
+      put(codePoint);
+    }
+  }
+}

@@ -1,0 +1,154 @@
+// Processes sharing one registry.reg: the flock on registry.reg.lock orders
+// them, no update is lost, and a failed write leaves the file as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "key_path.h"
+#include "machine_folder.h"
+#include "registry_test_files.h"
+#include "win32.h"
+
+namespace {
+
+// Runs body in a child process, which exits with body's result.
+pid_t StartChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  return pid;
+}
+
+int WaitChild(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const char kHeader[] = "Windows Registry Editor Version 5.00\r\n\r\n";
+const char kSharedSection[] = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Shared]\r\n";
+const char kKeepLine[] = "\"Keep\"=\"k\"\r\n";
+const char kOtherSection[] = "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n\"Keep\"=\"o\"\r\n";
+
+std::string ValueName(char owner, int i) { return owner + std::to_string(i); }
+
+// Deletes this process's own values one call at a time, as the engine does;
+// the number of calls that failed.
+int DeleteOwnValues(char owner, int count) {
+  int failures = 0;
+  for (int i = 0; i < count; ++i) {
+    HKEY key = OpenKeyPath("HKLM\\SOFTWARE\\Shared");
+    if (key == nullptr || RegDeleteValueA(key, ValueName(owner, i).c_str()) != ERROR_SUCCESS) {
+      ++failures;
+    }
+    if (key != nullptr) RegCloseKey(key);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+TEST(RegistryConcurrency, TwoProcessesDeletingValuesLoseNoUpdate) {
+  constexpr int kValuesEach = 100;
+  MachineFolder machine;
+  std::string text = std::string(kHeader) + kSharedSection;
+  for (int i = 0; i < kValuesEach; ++i) {
+    for (char owner : {'A', 'B'}) text += "\"" + ValueName(owner, i) + "\"=dword:00000001\r\n";
+    if (i == kValuesEach / 2) text += kKeepLine;
+  }
+  text += kOtherSection;
+  machine.WriteRegistry(text);
+
+  const pid_t first = StartChild([] { return DeleteOwnValues('A', kValuesEach); });
+  const pid_t second = StartChild([] { return DeleteOwnValues('B', kValuesEach); });
+  EXPECT_EQ(WaitChild(first), 0);
+  EXPECT_EQ(WaitChild(second), 0);
+  EXPECT_EQ(machine.ReadRegistry(),
+            std::string(kHeader) + kSharedSection + kKeepLine + kOtherSection);
+}
+
+// Whether a call made in a child waits while this process holds the lock.
+TEST(RegistryConcurrency, CallsTakeTheLockBesideTheFile) {
+  struct LockCase {
+    const char* name;
+    int heldLock;
+    bool writes;
+    bool waits;
+  };
+  const LockCase cases[] = {
+      {"a reader waits for a writer", LOCK_EX, false, true},
+      {"a writer waits for a writer", LOCK_EX, true, true},
+      {"a writer waits for a reader", LOCK_SH, true, true},
+      {"a reader goes beside a reader", LOCK_SH, false, false},
+  };
+  for (const LockCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    MachineFolder machine;
+    machine.WriteRegistry(std::string(kHeader) + kSharedSection + kKeepLine);
+    const int lock = open((machine.Root() + "/registry.reg.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, row.heldLock), 0);
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    const bool writes = row.writes;
+    const pid_t child = StartChild([&done, lock, writes] {
+      close(lock);  // the inherited descriptor would share this process's lock
+      HKEY key = nullptr;
+      const LONG status = writes ? RegDeleteValueA(HKEY_LOCAL_MACHINE, "Nothing")
+                                 : RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key);
+      const char answer = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? 'y' : 'n';
+      return write(done[1], &answer, 1) == 1 ? 0 : 1;
+    });
+    close(done[1]);
+    pollfd waiting{done[0], POLLIN, 0};
+    EXPECT_EQ(poll(&waiting, 1, 300), row.waits ? 0 : 1);
+    close(lock);
+    waiting.revents = 0;
+    const int answered = poll(&waiting, 1, 10000);
+    EXPECT_EQ(answered, 1);
+    if (answered != 1) kill(child, SIGKILL);  // a stuck call fails the case, not the run
+    char answer = 0;
+    EXPECT_EQ(read(done[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'y');
+    close(done[0]);
+    EXPECT_EQ(WaitChild(child), 0);
+  }
+}
+
+// A write that fails half-way (here: the file-size limit, as a full disk
+// would) fails the call and leaves registry.reg byte for byte as it was.
+TEST(RegistryConcurrency, AFailedWriteLeavesTheFileAsItWas) {
+  MachineFolder machine;
+  std::string text = std::string(kHeader) + kSharedSection + kKeepLine;
+  for (int i = 0; i < 2000; ++i) text += "\"" + ValueName('A', i) + "\"=dword:00000001\r\n";
+  machine.WriteRegistry(text);
+
+  const pid_t child = StartChild([] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16 * 1024, 16 * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    HKEY key = OpenKeyPath("HKLM\\SOFTWARE\\Shared");
+    if (key == nullptr) return 3;
+    const LONG status = RegDeleteValueA(key, "Keep");
+    RegCloseKey(key);
+    return status == ERROR_REGISTRY_IO_FAILED ? 0 : 1;
+  });
+  EXPECT_EQ(WaitChild(child), 0);
+  EXPECT_EQ(machine.ReadRegistry(), text);
+  EXPECT_EQ(FolderEntries(machine.Root()),
+            (std::set<std::string>{"drive_c", "registry.reg", "registry.reg.lock"}));
+
+  // Without the limit the same call goes through.
+  HKEY key = OpenKeyPath("HKLM\\SOFTWARE\\Shared");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(RegDeleteValueA(key, "Keep"), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+}  // namespace

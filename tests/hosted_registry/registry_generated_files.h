@@ -1,0 +1,65 @@
+// Large registry.reg texts of a given size and shape, for timing the parse.
+#ifndef MARLUN_TESTS_REGISTRY_GENERATED_FILES_H
+#define MARLUN_TESTS_REGISTRY_GENERATED_FILES_H
+
+#include <cstdio>
+#include <string>
+
+// Shapes that would show a parse slower than linear.
+enum class FileShape {
+  ManyValuesInOneKey,
+  ManySiblingKeys,
+  OneValueOverManyLines,
+  EverDeeperKeys,
+  OneKeyInManySections,
+  Mixed,  // keys of a few values each, strings, dwords and continued hex
+};
+
+// A version 5.00 text (CR LF) of about bytes bytes.
+inline std::string GeneratedRegistry(FileShape shape, size_t bytes) {
+  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
+  char line[320];
+  std::string deep = "HKEY_LOCAL_MACHINE\\SOFTWARE";
+  if (shape == FileShape::ManyValuesInOneKey) text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\One]\r\n";
+  if (shape == FileShape::OneValueOverManyLines) {
+    text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\One]\r\n\"Bin\"=hex:00,\\\r\n";
+  }
+  for (size_t i = 0; text.size() < bytes; ++i) {
+    switch (shape) {
+      case FileShape::ManyValuesInOneKey:
+        std::snprintf(line, sizeof line, "\"Value%zu\"=\"data %zu\"\r\n", i, i);
+        break;
+      case FileShape::ManySiblingKeys:
+        std::snprintf(line, sizeof line,
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Key%zu]\r\n\"V\"=\"x\"\r\n", i);
+        break;
+      case FileShape::OneValueOverManyLines:
+        std::snprintf(line, sizeof line, "  %02zx,01,02,03,04,05,06,07,08,09,0a,0b,\\\r\n",
+                      i % 256);
+        break;
+      case FileShape::EverDeeperKeys:
+        deep += "\\k";
+        text += "[" + deep + "]\r\n";
+        line[0] = '\0';
+        break;
+      case FileShape::OneKeyInManySections:
+        std::snprintf(line, sizeof line,
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Same]\r\n\"V%zu\"=dword:%08zx\r\n", i % 1000,
+                      i);
+        break;
+      case FileShape::Mixed:
+        std::snprintf(line, sizeof line,
+                      "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor%zu\\Product%zu]\r\n"
+                      "\"DisplayName\"=\"Product %zu\"\r\n\"Version\"=dword:%08zx\r\n"
+                      "\"Data\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,\\\r\n"
+                      "  0f,10,11,12,13\r\n",
+                      i / 16, i % 16, i, i);
+        break;
+    }
+    text += line;
+  }
+  if (shape == FileShape::OneValueOverManyLines) text += "  ff\r\n";
+  return text;
+}
+
+#endif

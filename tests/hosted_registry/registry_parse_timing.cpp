@@ -1,0 +1,64 @@
+// Times the registry on a generated file: the parse alone, then one value and
+// one key deleted through the calls (read, parse, rewrite, flush each).
+// Usage: registry_parse_timing [megabytes, default 50]
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "registry_generated_files.h"
+#include "registry_parse.h"
+#include "win32.h"
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const size_t megabytes = argc > 1 ? strtoul(argv[1], nullptr, 10) : 50;
+  const std::string text = GeneratedRegistry(FileShape::Mixed, megabytes << 20);
+  std::printf("file: %zu bytes\n", text.size());
+
+  auto start = std::chrono::steady_clock::now();
+  RegistryDocument doc;
+  RegistryParseError error;
+  if (!ParseRegistry(text, &doc, &error)) {
+    std::printf("parse failed at line %zu: %s\n", error.line, error.reason);
+    return 1;
+  }
+  std::printf("parse: %.3f s\n", SecondsSince(start));
+
+  char folder[] = "/tmp/marlun-registry-timing-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  setenv("MARLUN_MACHINE", folder, 1);
+  const std::string path = std::string(folder) + "/registry.reg";
+  std::ofstream(path, std::ios::binary) << text;
+
+  start = std::chrono::steady_clock::now();
+  HKEY key = nullptr;
+  LONG status =
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor7\\Product3", 0, KEY_ALL_ACCESS, &key);
+  std::printf("first open (read and parse): %.3f s, status %ld\n", SecondsSince(start),
+              static_cast<long>(status));
+  start = std::chrono::steady_clock::now();
+  status = RegDeleteValueA(key, "Data");
+  std::printf("value deleted (read, rewrite, flush): %.3f s, status %ld\n", SecondsSince(start),
+              static_cast<long>(status));
+  RegCloseKey(key);
+  start = std::chrono::steady_clock::now();
+  status = RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor7\\Product3");
+  std::printf("key deleted (read, parse, rewrite, flush): %.3f s, status %ld\n",
+              SecondsSince(start), static_cast<long>(status));
+
+  unlink(path.c_str());
+  unlink((path + ".lock").c_str());
+  rmdir(folder);
+  return 0;
+}
