@@ -38,14 +38,14 @@ POINT CentredOrigin(int screenWidth, int screenHeight, int width, int height) {
 }
 
 void OpenProgressDialog(HINSTANCE instance, int showState) {
-  g_dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr,
-                                ProgressDialogProc, 0);
+  g_dialog =
+      CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, ProgressDialogProc, 0);
   RECT rect;
   GetWindowRect(g_dialog, &rect);
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
-  const POINT origin = CentredOrigin(GetSystemMetrics(SM_CXSCREEN),
-                                     GetSystemMetrics(SM_CYSCREEN), width, height);
+  const POINT origin =
+      CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
   MoveWindow(g_dialog, origin.x, origin.y, width, height, FALSE);
   ShowWindow(g_dialog, showState);
   UpdateWindow(g_dialog);

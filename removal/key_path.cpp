@@ -33,7 +33,7 @@ bool CopyName(const char* text, char (&name)[kNameBufferSize], const char** end)
 }
 
 HKEY PredefinedKey(const char* rootName) {
-  const RootName roots[] = {
+  static const RootName roots[] = {
       {"HKCR", HKEY_CLASSES_ROOT},
       {"HKCU", HKEY_CURRENT_USER},
       {"HKLM", HKEY_LOCAL_MACHINE},
@@ -55,7 +55,7 @@ HKEY OpenKeyPath(const char* keyPath) {
   if (current == nullptr) return nullptr;
 
   while (*p != '\0') {
-    ++p;  // the backslash
+    ++p;                    // the backslash
     if (*p == '\0') break;  // a trailing backslash is ignored
     const bool fits = CopyName(p, name, &p);
     HKEY next = nullptr;

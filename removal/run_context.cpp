@@ -43,8 +43,7 @@ void BuildDesktopDir(char* desktopDir, const char* windowsDir) {
 
 RunContext BuildRunContext(const char* commandLineTail) {
   RunContext context;
-  KeepDirectoryOrEmpty(context.systemDir,
-                       GetSystemDirectoryA(context.systemDir, kDirBufferSize));
+  KeepDirectoryOrEmpty(context.systemDir, GetSystemDirectoryA(context.systemDir, kDirBufferSize));
   KeepDirectoryOrEmpty(context.windowsDir,
                        GetWindowsDirectoryA(context.windowsDir, kDirBufferSize));
   CopyInstallDir(context.installDir, commandLineTail);

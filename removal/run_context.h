@@ -2,7 +2,7 @@
 #ifndef MARLUN_REMOVAL_RUN_CONTEXT_H
 #define MARLUN_REMOVAL_RUN_CONTEXT_H
 
-constexpr unsigned kDirBufferSize = 260;  // MAX_PATH, terminator included
+constexpr unsigned kDirBufferSize = 260;   // MAX_PATH, terminator included
 constexpr unsigned kPathBufferSize = 520;  // an expanded path, terminator included
 constexpr unsigned kMaxInstallDirChars = 259;
 

@@ -1,8 +1,8 @@
 // The tail a GUI entry receives: the program name skipped by the quoting rule,
 // then the blanks and control characters after it; the rest taken unchanged.
-#include <gtest/gtest.h>
-
 #include "command_line_tail.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

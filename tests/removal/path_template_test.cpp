@@ -1,10 +1,11 @@
 // Placeholder expansion: the placeholder rules, and the length limit at the
 // exact boundary of the buffer.
+#include "path_template.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "path_template.h"
 #include "run_context.h"
 
 namespace {

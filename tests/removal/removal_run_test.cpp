@@ -1,5 +1,7 @@
 // Whole runs of the removal over real machine folders: what goes, what stays,
 // and the positions reported on the way.
+#include "removal_run.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "machine_folder.h"
-#include "removal_run.h"
 #include "run_context.h"
 #include "scoped_env.h"
 
@@ -86,10 +87,10 @@ TEST_F(InstalledPackage, RemovesEverythingOfThePackage) {
 
 TEST_F(InstalledPackage, ReportsEveryRowThenHundred) {
   const Recording recording = RunOver(kInstall);
-  const std::vector<int> expected = {
-      0,  0,  1,  3,  5,  7,  9,  11, 13, 15, 16, 18, 20, 22, 24, 26, 28, 30, 32,
-      33, 35, 37, 39, 41, 43, 45, 47, 49, 50, 52, 54, 56, 58, 60, 62, 64, 66, 67,
-      69, 71, 73, 75, 77, 79, 81, 83, 84, 86, 88, 90, 92, 94, 96, 98, 100};
+  const std::vector<int> expected = {0,  0,  1,  3,  5,  7,  9,  11, 13, 15, 16, 18, 20, 22,
+                                     24, 26, 28, 30, 32, 33, 35, 37, 39, 41, 43, 45, 47, 49,
+                                     50, 52, 54, 56, 58, 60, 62, 64, 66, 67, 69, 71, 73, 75,
+                                     77, 79, 81, 83, 84, 86, 88, 90, 92, 94, 96, 98, 100};
   EXPECT_EQ(recording.positions, expected);
   EXPECT_EQ(recording.pumps, 53);
 }

@@ -1,10 +1,11 @@
 // The run's directory strings: taken as they are, bounded, never undefined.
+#include "run_context.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "machine_folder.h"
-#include "run_context.h"
 #include "scoped_env.h"
 
 namespace {
