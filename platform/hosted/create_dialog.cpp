@@ -1,0 +1,107 @@
+// Stands for modeless dialog creation (CreateDialogParamA): finds the DIALOG
+// resource in the module, builds the dialog and its controls from the
+// template, sends WM_INITDIALOG, and gives the focus if the procedure asks.
+#include "dialog_navigation.h"
+#include "dialog_template.h"
+#include "dialog_units.h"
+#include "resource_file.h"
+#include "resource_module.h"
+#include "window_classes.h"
+#include "window_tree.h"
+
+#ifndef ERROR_INVALID_DATA
+#define ERROR_INVALID_DATA 13L
+#endif
+
+namespace {
+
+bool LoadTemplate(HINSTANCE instance, LPCSTR templateName, DialogTemplate* dialog) {
+  const unsigned char* file = nullptr;
+  size_t fileSize = 0;
+  ResourceData data;
+  if (!ModuleResources(instance, &file, &fileSize)) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return false;
+  }
+  if (!FindResourceData(file, fileSize, kDialogResourceType, templateName, &data)) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return false;
+  }
+  if (!ParseDialogTemplate(data.bytes, data.size, dialog)) {
+    SetLastError(ERROR_INVALID_DATA);
+    return false;
+  }
+  return true;
+}
+
+// Every control's class must exist before anything is made, as creation
+// fails as a whole on Windows when one control can't be created.
+bool ClassesExist(const DialogTemplate& dialog) {
+  for (const DialogItemTemplate& item : dialog.items) {
+    WindowKind kind;
+    if (!KindForClass(item.windowClass, &kind)) {
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return false;
+    }
+  }
+  if (dialog.windowClass.form != TemplateName::Form::None) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return false;
+  }
+  return true;
+}
+
+HWND MakeDialogWindow(const DialogTemplate& dialog, HWND owner, DLGPROC dialogProc) {
+  Window& window = AddWindow(WindowKind::Dialog, nullptr);
+  window.style = dialog.style & ~static_cast<DWORD>(WS_VISIBLE);
+  window.exStyle = dialog.exStyle;
+  window.text = dialog.caption;
+  window.dialogProc = dialogProc;
+  window.frame = FrameForStyle(dialog.style);
+  const RECT client =
+      DialogUnitsToPixels(dialog.x, dialog.y, dialog.cx, dialog.cy, TemplateBaseUnits(dialog));
+  RECT ownerRect = {0, 0, 0, 0};
+  if (owner != nullptr) GetWindowRect(owner, &ownerRect);
+  window.rect.left = ownerRect.left + client.left;
+  window.rect.top = ownerRect.top + client.top;
+  window.rect.right =
+      window.rect.left + (client.right - client.left) + window.frame.left + window.frame.right;
+  window.rect.bottom =
+      window.rect.top + (client.bottom - client.top) + window.frame.top + window.frame.bottom;
+  return window.handle;
+}
+
+void MakeControl(HWND dialog, const DialogItemTemplate& item, BaseUnits units) {
+  WindowKind kind = WindowKind::Static;
+  KindForClass(item.windowClass, &kind);
+  Window& control = AddWindow(kind, dialog);
+  control.style = item.style;
+  control.exStyle = item.exStyle;
+  control.id = item.id;
+  if (item.text.form == TemplateName::Form::Name) control.text = item.text.name;
+  control.frame = FrameForStyle(item.style & WS_BORDER);
+  control.rect = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, units);
+}
+
+}  // namespace
+
+HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND parent,
+                               DLGPROC dialogProc, LPARAM initParam) {
+  DialogTemplate dialog;
+  if (!LoadTemplate(instance, templateName, &dialog) || !ClassesExist(dialog)) return nullptr;
+  if (parent != nullptr && FindWindowRecord(parent) == nullptr) return nullptr;
+  const HWND window = MakeDialogWindow(dialog, parent, dialogProc);
+  const BaseUnits units = TemplateBaseUnits(dialog);
+  for (const DialogItemTemplate& item : dialog.items) MakeControl(window, item, units);
+
+  const HWND firstTabStop = NextTabItem(window, nullptr, false);
+  const INT_PTR giveFocus =
+      SendMessageA(window, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop), initParam);
+  if (FindWindowRecord(window) == nullptr) return nullptr;  // destroyed while initialising
+  if (giveFocus) {
+    const HWND target = NextTabItem(window, nullptr, false);
+    if (target != nullptr) SetFocus(target);
+  }
+  if (dialog.style & WS_VISIBLE) ShowWindow(window, SW_SHOWNORMAL);
+  return window;
+}

@@ -1,0 +1,55 @@
+// Stands for the default window procedure: window text, Alt+F4 and the
+// close command, for every window class that does not handle them itself.
+#include <string.h>
+
+#include "message_queue.h"
+#include "window_procedures.h"
+#include "window_tree.h"
+
+namespace {
+
+LRESULT CopyText(const Window& window, WPARAM bufferSize, LPARAM buffer) {
+  char* out = reinterpret_cast<char*>(buffer);
+  if (out == nullptr || bufferSize == 0) return 0;
+  size_t length = window.text.size();
+  if (length > bufferSize - 1) length = bufferSize - 1;
+  memcpy(out, window.text.data(), length);
+  out[length] = '\0';
+  return static_cast<LRESULT>(length);
+}
+
+LRESULT SetText(Window& window, LPARAM text) {
+  const char* in = reinterpret_cast<const char*>(text);
+  window.text = in != nullptr ? in : "";
+  MarkChanged();
+  return TRUE;
+}
+
+// Alt+F4 asks the top-level window to close, as its system menu's Close does.
+LRESULT OnSystemKey(HWND window, WPARAM key, LPARAM flags) {
+  if (key == VK_F4 && (static_cast<ULONG_PTR>(flags) & (1u << 29))) {
+    PostToQueue(RootWindow(window), WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  return 0;
+}
+
+LRESULT OnSystemCommand(HWND window, WPARAM command) {
+  if ((command & 0xFFF0) == SC_CLOSE) return SendMessageA(window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+}  // namespace
+
+LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* record = FindWindowRecord(window);
+  if (record == nullptr) return 0;
+  switch (message) {
+    case WM_GETTEXT: return CopyText(*record, wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(record->text.size());
+    case WM_SETTEXT: return SetText(*record, lParam);
+    case WM_SYSKEYDOWN: return OnSystemKey(window, wParam, lParam);
+    case WM_SYSCOMMAND: return OnSystemCommand(window, wParam);
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    default: return 0;
+  }
+}

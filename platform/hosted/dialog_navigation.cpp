@@ -1,0 +1,50 @@
+// The dialog manager's order of controls: template order is tab order.
+#include "dialog_navigation.h"
+
+#include "window_tree.h"
+
+namespace {
+
+bool IsTabStop(HWND control) {
+  const Window* record = FindWindowRecord(control);
+  return record != nullptr && (record->style & WS_TABSTOP) && IsVisibleInTree(control) &&
+         IsEnabledInTree(control);
+}
+
+}  // namespace
+
+HWND NextTabItem(HWND dialog, HWND from, bool backwards) {
+  const Window* record = FindWindowRecord(dialog);
+  if (record == nullptr) return nullptr;
+  const std::vector<HWND>& controls = record->children;
+  const int count = static_cast<int>(controls.size());
+  int start = backwards ? count : -1;
+  for (int i = 0; i < count; ++i) {
+    if (controls[i] == from) start = i;
+  }
+  for (int step = 1; step <= count; ++step) {
+    const int offset = backwards ? -step : step;
+    const HWND candidate = controls[((start + offset) % count + count) % count];
+    if (IsTabStop(candidate)) return candidate;
+  }
+  return nullptr;
+}
+
+int DefaultButtonId(HWND dialog) {
+  const Window* record = FindWindowRecord(dialog);
+  if (record == nullptr) return IDOK;
+  for (HWND control : record->children) {
+    const Window* child = FindWindowRecord(control);
+    if (child->kind == WindowKind::Button && (child->style & 0x0F) == BS_DEFPUSHBUTTON) {
+      return child->id;
+    }
+  }
+  return IDOK;
+}
+
+bool IsPushButton(HWND window) {
+  const Window* record = FindWindowRecord(window);
+  if (record == nullptr || record->kind != WindowKind::Button) return false;
+  const DWORD type = record->style & 0x0F;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}

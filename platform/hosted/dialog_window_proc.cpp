@@ -1,0 +1,51 @@
+// Stands for the dialog class's window procedure: the dialog procedure sees
+// every message first; what it returns FALSE on gets the default handling.
+#include "dialog_navigation.h"
+#include "message_queue.h"
+#include "window_procedures.h"
+#include "window_tree.h"
+
+namespace {
+
+// The close request becomes IDCANCEL, unless a Cancel button exists and is disabled.
+LRESULT OnClose(HWND dialog) {
+  const HWND cancel = GetDlgItem(dialog, IDCANCEL);
+  if (cancel != nullptr && !IsEnabledInTree(cancel)) return 0;
+  PostToQueue(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+              reinterpret_cast<LPARAM>(cancel));
+  return 0;
+}
+
+// Focus given to the dialog goes on to its last focused control, else the first tab stop.
+LRESULT OnSetFocus(HWND dialog) {
+  const Window* record = FindWindowRecord(dialog);
+  HWND target = record->savedFocus;
+  if (!IsAncestorOrSelf(dialog, target) || !IsEnabledInTree(target)) {
+    target = NextTabItem(dialog, nullptr, false);
+  }
+  if (target != nullptr && target != dialog) SetFocus(target);
+  return 0;
+}
+
+LRESULT DefaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE: return OnClose(dialog);
+    case WM_SETFOCUS: return OnSetFocus(dialog);
+    case DM_GETDEFID: return static_cast<LRESULT>(MAKEWPARAM(DefaultButtonId(dialog), DC_HASDEFID));
+    case WM_COMMAND: return 0;
+    case WM_INITDIALOG: return 0;
+    default: return DefaultWindowProc(dialog, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  const Window* record = FindWindowRecord(dialog);
+  if (record == nullptr) return 0;
+  if (record->dialogProc != nullptr) {
+    const INT_PTR handled = record->dialogProc(dialog, message, wParam, lParam);
+    if (handled) return handled;
+  }
+  return DefaultDialogProcessing(dialog, message, wParam, lParam);
+}

@@ -1,0 +1,22 @@
+# Writes a C++ source that holds the bytes of INPUT as SYMBOL and its size as
+# SYMBOL##Size (SYMBOL defaults to kEmbeddedResources, with embedded_resources.h).
+# Run as: cmake -DINPUT=file.res -DOUTPUT=file.cpp [-DSYMBOL=name] -P embed_bytes.cmake
+if(NOT SYMBOL)
+  set(SYMBOL kEmbeddedResources)
+  set(declarations "#include \"embedded_resources.h\"\n")
+else()
+  set(declarations "#include <stddef.h>\n\nextern const unsigned char ${SYMBOL}[];\nextern const size_t ${SYMBOL}Size;\n")
+endif()
+file(READ "${INPUT}" hex HEX)
+string(LENGTH "${hex}" digits)
+math(EXPR size "${digits} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n  "
+       bytes "${bytes}")
+file(WRITE "${OUTPUT}.tmp"
+  "// Generated from ${INPUT}; do not edit.\n"
+  "${declarations}\n"
+  "alignas(4) const unsigned char ${SYMBOL}[] = {\n  ${bytes}\n};\n"
+  "const size_t ${SYMBOL}Size = ${size};\n")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,9 @@
+// Stands for the static text class: shows its text and takes no input.
+#include "window_procedures.h"
+
+LRESULT StaticWindowProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    default: return DefaultWindowProc(control, message, wParam, lParam);
+  }
+}

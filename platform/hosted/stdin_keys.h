@@ -1,0 +1,27 @@
+// Key bytes from standard input when there is no terminal to draw in, so that
+// `printf '\r' | marlun ...` presses OK.
+#ifndef MARLUN_HOSTED_STDIN_KEYS_H
+#define MARLUN_HOSTED_STDIN_KEYS_H
+
+#include <stddef.h>
+
+#include <vector>
+
+#include "hosted_input.h"
+
+// What one key of the byte stream stands for.
+struct KeyAction {
+  bool closeRequest;  // Ctrl+C: the close request
+  BYTE virtualKey;
+  unsigned modifiers;
+};
+
+// Tab, ESC [ Z (Shift+Tab), CR or LF (Enter), space, ESC (Escape) and Ctrl+C;
+// other bytes stand for no key the dialog uses and are passed over.
+std::vector<KeyAction> DecodeKeyBytes(const char* bytes, size_t size);
+
+// The host that reads standard input only while the program waits for input,
+// and ends the process (kInputEndedStatus) once it has ended.
+const WindowingHost* StdinKeyHost();
+
+#endif

@@ -1,0 +1,195 @@
+// Stands for the display, keyboard and mouse when the hosted program runs in
+// a terminal. Keys: Tab, Shift+Tab, Enter, Space, Escape; Ctrl+C and Alt+F4
+// are the close request; a click on the close box too. Uses ncurses, which
+// knows each terminal's key sequences, mouse reports and how to restore it.
+#include "terminal_screen.h"
+
+#include <curses.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include "terminal_layout.h"
+#include "window_view.h"
+
+namespace {
+
+constexpr int kAltF4Key = KEY_MAX + 1;  // our code for the terminals' Alt+F4 sequences
+constexpr int kWaitSliceMs = 100;       // how often a wait looks at pending signals
+
+SCREEN* g_screen = nullptr;
+bool g_drawn = false;
+unsigned g_drawnRevision = 0;
+DialogLayout g_layout;
+int g_top = 0;  // where the dialog's top-left cell is in the terminal
+int g_left = 0;
+volatile sig_atomic_t g_pendingSignal = 0;
+
+void NoteSignal(int signalNumber) { g_pendingSignal = signalNumber; }
+
+// A termination signal ends the process with the terminal restored.
+void HandlePendingSignal() {
+  const int signalNumber = g_pendingSignal;
+  if (signalNumber == 0) return;
+  StopTerminalScreen();
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+// Plain ASCII, so the frame reads the same in every terminal and locale.
+void DrawRule(int row) {
+  mvaddch(row, g_left, '+');
+  mvhline(row, g_left + 1, '-', g_layout.width - 2);
+  mvaddch(row, g_left + g_layout.width - 1, '+');
+}
+
+void DrawFrame() {
+  const int bottom = g_top + g_layout.height - 1;
+  for (int row = g_top + 1; row < bottom; ++row) {
+    mvaddch(row, g_left, '|');
+    mvaddch(row, g_left + g_layout.width - 1, '|');
+  }
+  DrawRule(g_top);
+  DrawRule(g_top + 2);
+  DrawRule(bottom);
+  attron(A_REVERSE);
+  mvaddstr(g_top + 1, g_left + 1, g_layout.caption.c_str());
+  attroff(A_REVERSE);
+}
+
+attr_t ItemAttributes(const CellItem& item) {
+  if (item.window.kind != WindowKind::Button) return A_NORMAL;
+  if (!item.window.enabled) return A_DIM;
+  if (item.window.pushed) return A_REVERSE;
+  return item.window.focused ? A_BOLD : A_NORMAL;
+}
+
+void DrawDialog() {
+  DrawFrame();
+  for (const CellItem& item : g_layout.items) {
+    const attr_t attributes = ItemAttributes(item);
+    attron(attributes);
+    mvaddstr(g_top + item.row, g_left + item.col, item.cells.c_str());
+    attroff(attributes);
+  }
+}
+
+void Draw(bool force) {
+  if (g_screen == nullptr || (!force && g_drawn && g_drawnRevision == WindowRevision())) return;
+  g_drawn = true;
+  g_drawnRevision = WindowRevision();
+  erase();
+  const HWND dialog = ActiveWindow();
+  if (dialog != nullptr && LayOutDialog(dialog, &g_layout)) {
+    g_top = CentredCell(LINES, g_layout.height);
+    g_left = CentredCell(COLS, g_layout.width);
+    DrawDialog();
+  } else {
+    g_layout = DialogLayout();
+  }
+  refresh();
+}
+
+void OnMouse() {
+  MEVENT event;
+  if (getmouse(&event) != OK || g_layout.dialog == nullptr) return;
+  POINT point;
+  const CellTarget target = HitTestCell(g_layout, event.y - g_top, event.x - g_left, &point);
+  if (target == CellTarget::CloseBox && (event.bstate & (BUTTON1_CLICKED | BUTTON1_RELEASED))) {
+    QueueCloseRequest(g_layout.dialog);
+  } else if (target == CellTarget::Point) {
+    if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) QueueMouseButton(point, true);
+    if (event.bstate & (BUTTON1_RELEASED | BUTTON1_CLICKED)) QueueMouseButton(point, false);
+  }
+}
+
+// Escape, or Alt+F4 sent as Escape and F4.
+void OnEscape() {
+  nodelay(stdscr, TRUE);
+  const int next = getch();
+  if (next == KEY_F(4)) {
+    QueueKeyPress(VK_F4, kAlt);
+    return;
+  }
+  if (next != ERR) ungetch(next);
+  QueueKeyPress(VK_ESCAPE);
+}
+
+// Queues one key; false when none was waiting.
+bool ReadKey() {
+  nodelay(stdscr, TRUE);
+  const int key = getch();
+  switch (key) {
+    case ERR: return false;
+    case '\t': QueueKeyPress(VK_TAB); break;
+    case KEY_BTAB: QueueKeyPress(VK_TAB, kShift); break;
+    case '\r':
+    case '\n':
+    case KEY_ENTER: QueueKeyPress(VK_RETURN); break;
+    case ' ': QueueKeyPress(VK_SPACE); break;
+    case 0x1B: OnEscape(); break;
+    case 0x03: QueueCloseRequest(); break;
+    case kAltF4Key:
+    case KEY_F(52): QueueKeyPress(VK_F4, kAlt); break;
+    case KEY_MOUSE: OnMouse(); break;
+    case KEY_RESIZE: Draw(true); break;
+    default: break;
+  }
+  return true;
+}
+
+void PollTerminal(void*, bool wait) {
+  for (;;) {
+    HandlePendingSignal();
+    Draw(false);
+    bool queued = false;
+    while (ReadKey()) queued = true;
+    if (queued || !wait) return;
+    timeout(kWaitSliceMs);
+    const int key = getch();
+    if (key != ERR) ungetch(key);
+  }
+}
+
+void RepaintTerminal(void*) {
+  HandlePendingSignal();
+  Draw(false);
+}
+
+const WindowingHost kTerminalHost = {nullptr, PollTerminal, RepaintTerminal};
+
+void CatchTerminationSignals() {
+  struct sigaction action = {};
+  action.sa_handler = NoteSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) sigaction(signalNumber, &action, nullptr);
+}
+
+}  // namespace
+
+const WindowingHost* StartTerminalScreen() {
+  set_escdelay(25);
+  g_screen = newterm(nullptr, stdout, stdin);
+  if (g_screen == nullptr) return nullptr;
+  CatchTerminationSignals();
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  curs_set(0);
+  mouseinterval(0);
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED, nullptr);
+  for (const char* sequence : {"\033[1;3S", "\033\033OS", "\033\033[14~", "\033[14;3~"}) {
+    define_key(sequence, kAltF4Key);
+  }
+  g_drawn = false;
+  return &kTerminalHost;
+}
+
+void StopTerminalScreen() {
+  if (g_screen == nullptr) return;
+  endwin();
+  delscreen(g_screen);
+  g_screen = nullptr;
+  g_layout = DialogLayout();
+}

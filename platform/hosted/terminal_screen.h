@@ -1,0 +1,15 @@
+// The terminal screen: draws the active dialog centred in the terminal with
+// ncurses and turns keys and mouse clicks into hosted input.
+#ifndef MARLUN_HOSTED_TERMINAL_SCREEN_H
+#define MARLUN_HOSTED_TERMINAL_SCREEN_H
+
+#include "hosted_input.h"
+
+// Takes over the terminal on standard input and output; null when it can't.
+// SIGTERM, SIGHUP and SIGINT give the terminal back before the process ends.
+const WindowingHost* StartTerminalScreen();
+
+// Gives the terminal back as it was.
+void StopTerminalScreen();
+
+#endif

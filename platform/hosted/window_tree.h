@@ -1,0 +1,88 @@
+// The hosted windows: one record per window, its handle, and the tree they form.
+// Internal to the stand-in; the program sees only HWND values.
+#ifndef MARLUN_HOSTED_WINDOW_TREE_H
+#define MARLUN_HOSTED_WINDOW_TREE_H
+
+#include <string>
+#include <vector>
+
+#include "win32.h"
+
+// The Windows error codes the window services answer with.
+#ifndef ERROR_INVALID_WINDOW_HANDLE
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#endif
+#ifndef ERROR_CANNOT_FIND_WND_CLASS
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#endif
+#ifndef ERROR_RESOURCE_DATA_NOT_FOUND
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
+#endif
+#ifndef ERROR_RESOURCE_NAME_NOT_FOUND
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
+#endif
+
+enum class WindowKind { Dialog, Button, Static, Progress };
+
+// The non-client edges of a window: its rectangle minus these is the client area.
+struct FrameInsets {
+  int left, top, right, bottom;
+};
+
+struct Window {
+  HWND handle = nullptr;
+  HWND parent = nullptr;
+  WindowKind kind = WindowKind::Static;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  int id = 0;
+  std::string text;
+  RECT rect = {0, 0, 0, 0};  // in the parent's client coordinates; screen for top level
+  FrameInsets frame = {0, 0, 0, 0};
+  std::vector<HWND> children;  // in creation order, which is the tab order
+  DLGPROC dialogProc = nullptr;
+  HWND savedFocus = nullptr;  // a dialog's focused control while it is inactive
+  bool pushed = false;        // a button held down by Space or the mouse
+  int position = 0;           // a progress bar's position within its range
+  int rangeMin = 0;
+  int rangeMax = 100;
+};
+
+// The record of a live window, or null (and ERROR_INVALID_WINDOW_HANDLE) for any other value.
+Window* FindWindowRecord(HWND window);
+
+// Creates a record with a fresh handle, added as the last child of its parent.
+Window& AddWindow(WindowKind kind, HWND parent);
+
+// Removes a window and its descendants (after WM_DESTROY to each) from the tree.
+void RemoveWindowTree(HWND window);
+
+// Every top-level window, oldest first.
+std::vector<HWND> TopLevelWindows();
+
+// The window itself when it is top level, else its top-level ancestor.
+HWND RootWindow(HWND window);
+
+bool IsAncestorOrSelf(HWND ancestor, HWND window);
+
+// A window and all its ancestors are enabled / have WS_VISIBLE.
+bool IsEnabledInTree(HWND window);
+bool IsVisibleInTree(HWND window);
+
+// The window procedure of the window's class.
+LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Counts every change that a screen would show, so a screen redraws only on change.
+void MarkChanged();
+unsigned ScreenRevision();
+
+// The keyboard focus and the mouse capture of the one thread.
+HWND FocusWindow();
+void ChangeFocus(HWND window);
+HWND CaptureWindow();
+void ChangeCapture(HWND window);
+
+// Forgets every window, the focus and the capture (tests start from nothing).
+void ClearWindowTree();
+
+#endif

@@ -1,0 +1,280 @@
+// The program's dialog on the hosted windowing: built from template 101,
+// centred, deaf to every way out while the run works and to Cancel after it,
+// ended by OK from the keyboard or the mouse.
+#include "progress_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "machine_folder.h"
+#include "message_queue.h"
+#include "removal_run.h"
+#include "resource.h"
+#include "run_context.h"
+#include "window_geometry.h"
+#include "window_tree.h"
+#include "window_view.h"
+#include "windowing_fixture.h"
+
+namespace {
+
+constexpr char kInstallDir[] = "C:\\Apps\\Marlith";
+
+struct NamedInput {
+  const char* name;
+  std::function<void(HWND dialog)> queue;
+};
+
+// The ways out that the dialog must ignore: Cancel, the close box, Alt+F4.
+const std::vector<NamedInput>& CancelInputs() {
+  static const std::vector<NamedInput> inputs = {
+      {"Escape", [](HWND) { QueueKeyPress(VK_ESCAPE); }},
+      {"close request", [](HWND dialog) { QueueCloseRequest(dialog); }},
+      {"WM_CLOSE", [](HWND dialog) { PostToQueue(dialog, WM_CLOSE, 0, 0); }},
+      {"SC_CLOSE", [](HWND dialog) { PostToQueue(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"Alt+F4", [](HWND) { QueueKeyPress(VK_F4, kAlt); }},
+  };
+  return inputs;
+}
+
+// The ways to press OK.
+const std::vector<NamedInput>& OkInputs() {
+  static const std::vector<NamedInput> inputs = {
+      {"Enter", [](HWND) { QueueKeyPress(VK_RETURN); }},
+      {"Space", [](HWND) { QueueKeyPress(VK_SPACE); }},
+      {"click on OK", [](HWND dialog) { QueueMouseClick(CentreOf(GetDlgItem(dialog, IDOK))); }},
+  };
+  return inputs;
+}
+
+bool IsEnabled(HWND window) {
+  WindowView view;
+  return ViewWindow(window, &view) && view.enabled;
+}
+
+int BarPosition(HWND dialog) {
+  return static_cast<int>(SendMessageA(GetDlgItem(dialog, IDC_PROGRESS), PBM_GETPOS, 0, 0));
+}
+
+std::string StaticText(HWND dialog) {
+  char text[64];
+  SendMessageA(GetDlgItem(dialog, IDC_STATIC), WM_GETTEXT, sizeof text,
+               reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// A sink that wraps the dialog's SetProgress and PumpPending, queues input
+// before the pump at the chosen rows and notes what the dialog looked like.
+struct RecordingSink {
+  HWND dialog = nullptr;
+  std::vector<unsigned> inputRows;
+  std::function<void(HWND)> input;
+  std::vector<int> positions;  // the bar after every SetProgress
+  unsigned pumps = 0;
+  bool okEverEnabled = false;
+  bool quitEverPending = false;
+
+  static void SetProgressAndRead(void* state, int position) {
+    RecordingSink& self = *static_cast<RecordingSink*>(state);
+    SetProgress(position);
+    self.positions.push_back(BarPosition(self.dialog));
+  }
+
+  static void Pump(void* state) {
+    RecordingSink& self = *static_cast<RecordingSink*>(state);
+    for (unsigned row : self.inputRows) {
+      if (row == self.pumps && self.input) self.input(self.dialog);
+    }
+    ++self.pumps;
+    PumpPending();
+    self.okEverEnabled |= IsEnabled(GetDlgItem(self.dialog, IDOK));
+    self.quitEverPending |= QuitPending();
+  }
+
+  ProgressSink Sink() { return ProgressSink{this, SetProgressAndRead, Pump}; }
+};
+
+class ProgressDialog : public HostedWindowing {
+ protected:
+  void SetUp() override {
+    HostedWindowing::SetUp();
+    machine_ = std::make_unique<MachineFolder>();
+    machine_->AddAll(PackageFiles(kInstallDir));
+    machine_->WriteRegistry(StandardRegistryText());
+  }
+
+  HWND Open() {
+    InitCommonControls();
+    OpenProgressDialog(module, SW_SHOWDEFAULT);
+    return ActiveWindow();
+  }
+
+  void Run(RecordingSink& sink) {
+    sink.dialog = ActiveWindow();
+    RunRemoval(BuildRunContext(kInstallDir), sink.Sink());
+  }
+
+  std::unique_ptr<MachineFolder> machine_;
+};
+
+TEST_F(ProgressDialog, CreationFailsWithoutCommonControls) {
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(
+      CreateDialogParamA(module, MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, ProgressDialogProc, 0),
+      nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+  EXPECT_EQ(TopLevelWindows().size(), 0u);
+
+  InitCommonControls();
+  EXPECT_NE(
+      CreateDialogParamA(module, MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, ProgressDialogProc, 0),
+      nullptr);
+}
+
+// 127 x 68 dialog units at base units 6 x 13 are a 191 x 111 client; the
+// frame (3 px) and caption (18 px) make the window 197 x 135.
+TEST_F(ProgressDialog, OpensCentredOnTheScreenInTheTemplatesPixels) {
+  const HWND dialog = Open();
+  ASSERT_NE(dialog, nullptr);
+  WindowView view;
+  ASSERT_TRUE(ViewWindow(dialog, &view));
+  EXPECT_TRUE(view.visible);
+  EXPECT_EQ(view.text, "Uninstall MARLITH");
+  EXPECT_EQ(view.rect.right - view.rect.left, 197);
+  EXPECT_EQ(view.rect.bottom - view.rect.top, 135);
+  EXPECT_EQ(view.rect.left, (kScreenWidth - 197) / 2);
+  EXPECT_EQ(view.rect.top, (kScreenHeight - 135) / 2);
+  EXPECT_EQ(view.client.right - view.client.left, 191);
+  EXPECT_EQ(view.client.bottom - view.client.top, 111);
+
+  const struct {
+    int id;
+    RECT client;  // in the dialog's client pixels
+  } controls[] = {
+      {IDOK, {105, 76, 180, 99}},
+      {IDC_PROGRESS, {23, 36, 170, 54}},
+      {IDC_STATIC, {11, 11, 172, 26}},
+  };
+  for (const auto& control : controls) {
+    SCOPED_TRACE(control.id);
+    WindowView child;
+    ASSERT_TRUE(ViewWindow(GetDlgItem(dialog, control.id), &child));
+    EXPECT_EQ(child.rect.left - view.client.left, control.client.left);
+    EXPECT_EQ(child.rect.top - view.client.top, control.client.top);
+    EXPECT_EQ(child.rect.right - view.client.left, control.client.right);
+    EXPECT_EQ(child.rect.bottom - view.client.top, control.client.bottom);
+  }
+  EXPECT_FALSE(IsEnabled(GetDlgItem(dialog, IDOK)));
+  EXPECT_EQ(BarPosition(dialog), 0);
+}
+
+TEST_F(ProgressDialog, BarReadsZeroThenEachRowThenHundredWithOkFocused) {
+  const HWND dialog = Open();
+  RecordingSink sink;
+  Run(sink);
+  ASSERT_EQ(sink.positions.size(), 55u);  // before the rows, after each of 53, at the end
+  EXPECT_EQ(sink.positions.front(), 0);
+  EXPECT_EQ(sink.positions[53], 98);  // after the last row
+  EXPECT_FALSE(sink.okEverEnabled);
+
+  EnableOk();
+  const HWND ok = GetDlgItem(dialog, IDOK);
+  EXPECT_EQ(BarPosition(dialog), 100);
+  EXPECT_TRUE(IsEnabled(ok));
+  EXPECT_EQ(FocusedWindow(), ok);
+  EXPECT_EQ(StaticText(dialog), "Uninstalling MARLITH...");
+}
+
+// Whatever arrives while the rows run, OK stays disabled, nothing quits,
+// and the dialog still ends normally afterwards.
+TEST_F(ProgressDialog, DuringTheRunNoInputEndsOrEnablesAnything) {
+  std::vector<NamedInput> inputs = CancelInputs();
+  for (const NamedInput& input : OkInputs()) inputs.push_back(input);
+  for (const NamedInput& input : inputs) {
+    SCOPED_TRACE(input.name);
+    TearDown();
+    SetUp();
+    const HWND dialog = Open();
+    RecordingSink sink;
+    sink.inputRows = {0, 26, 52};
+    sink.input = input.queue;
+    Run(sink);
+    EXPECT_FALSE(sink.okEverEnabled);
+    EXPECT_FALSE(sink.quitEverPending);
+    EXPECT_NE(FindWindowRecord(dialog), nullptr);
+    EXPECT_EQ(StaticText(dialog), "Uninstalling MARLITH...");
+
+    EnableOk();
+    waitSteps = {[] { QueueKeyPress(VK_RETURN); }};
+    EXPECT_EQ(WaitForOk(), 0);
+    EXPECT_EQ(waits, 1);
+  }
+}
+
+// After the run Cancel still changes nothing: the program waits again with OK
+// enabled and focused; then each way of pressing OK ends it with 0.
+TEST_F(ProgressDialog, AfterTheRunCancelIsIgnoredAndOkEndsWithZero) {
+  for (const NamedInput& press : OkInputs()) {
+    SCOPED_TRACE(press.name);
+    TearDown();
+    SetUp();
+    const HWND dialog = Open();
+    RecordingSink sink;
+    Run(sink);
+    EnableOk();
+    bool checked = false;
+    waitSteps = {
+        [dialog] {
+          for (const NamedInput& cancel : CancelInputs()) cancel.queue(dialog);
+        },
+        [dialog, &press, &checked] {
+          const HWND ok = GetDlgItem(dialog, IDOK);
+          EXPECT_TRUE(IsEnabled(ok));
+          EXPECT_EQ(FocusedWindow(), ok);
+          EXPECT_EQ(BarPosition(dialog), 100);
+          EXPECT_EQ(StaticText(dialog), "Uninstalling MARLITH...");
+          checked = true;
+          press.queue(dialog);
+        },
+    };
+    EXPECT_EQ(WaitForOk(), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(FindWindowRecord(dialog), nullptr);  // destroyed before the result
+  }
+}
+
+// The whole program entry in-process: the package goes, Enter ends it with 0.
+TEST_F(ProgressDialog, WinMainRemovesThePackageAndEndsOnEnter) {
+  waitSteps = {[] { QueueKeyPress(VK_RETURN); }};
+  char tail[] = "C:\\Apps\\Marlith";
+  EXPECT_EQ(WinMain(module, nullptr, tail, SW_SHOWDEFAULT), 0);
+  EXPECT_FALSE(machine_->Exists(kInstallDir));
+  EXPECT_TRUE(TopLevelWindows().empty());
+}
+
+TEST(CentredOrigin, TruncatesTowardZero) {
+  const struct {
+    const char* name;
+    int screenWidth, screenHeight, width, height;
+    LONG x, y;
+  } cases[] = {
+      {"200 x 100 on 1024 x 768", 1024, 768, 200, 100, 412, 334},
+      {"the dialog's 197 x 135", 1024, 768, 197, 135, 413, 316},
+      {"one wider than the screen", 1024, 768, 1025, 100, 0, 334},
+      {"three wider and taller", 1024, 768, 1027, 771, -1, -1},
+      {"exactly the screen", 1024, 768, 1024, 768, 0, 0},
+      {"odd leftover rounds down", 1025, 769, 200, 100, 412, 334},
+      {"much larger than the screen", 640, 480, 2000, 1000, -680, -260},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const POINT origin = CentredOrigin(c.screenWidth, c.screenHeight, c.width, c.height);
+    EXPECT_EQ(origin.x, c.x);
+    EXPECT_EQ(origin.y, c.y);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The hosted marlun without a terminal: no machine folder (status 2, nothing
+# touched), keys piped in (Enter ends with 0; Escape and Ctrl+C don't), and
+# input that ends before OK is pressed (status 3, one line on stderr).
+#   piped_input_test.sh MARLUN MAKE_SAMPLE_MACHINE
+set -uo pipefail
+marlun=$1
+make_machine=$2
+work=$(mktemp -d /tmp/marlun-piped-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+passes=0
+
+check() {  # check NAME CONDITION...
+  local name=$1
+  shift
+  if "$@"; then
+    passes=$((passes + 1))
+  else
+    echo "FAILED: $name" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+# run NAME INPUT: runs marlun on a fresh sample machine with INPUT on stdin.
+run() {
+  machine="$work/$1"
+  "$make_machine" "$machine"
+  printf "$2" | MARLUN_MACHINE="$machine" USERPROFILE='C:\Documents and Settings\demo' \
+    timeout 20 "$marlun" 'C:\Program' 'Files\Marlith' >"$work/$1.out" 2>"$work/$1.err"
+  status=$?
+}
+
+installed() { [ -e "$machine/drive_c/Program Files/Marlith/marlith.exe" ]; }
+one_line() { [ "$(wc -l < "$1")" -eq 1 ]; }
+
+# Without MARLUN_MACHINE: status 2, one line, and nothing made in the working directory.
+mkdir "$work/empty"
+(cd "$work/empty" && env -u MARLUN_MACHINE timeout 20 "$marlun" 'C:\Apps' </dev/null \
+  >"$work/none.out" 2>"$work/none.err")
+status=$?
+check "no machine: status 2" [ "$status" -eq 2 ]
+check "no machine: one line on stderr" one_line "$work/none.err"
+check "no machine: nothing made" [ -z "$(ls -A "$work/empty")" ]
+
+run enter '\r'
+check "Enter: status 0" [ "$status" -eq 0 ]
+check "Enter: the package is gone" test ! -e "$machine/drive_c/Program Files/Marlith/marlith.exe"
+check "Enter: the shortcut is gone" \
+  test ! -e "$machine/drive_c/Documents and Settings/demo/Desktop/marlith.lnk"
+check "Enter: the user's file stays" test -e "$machine/drive_c/Program Files/Marlith/data/my notes.txt"
+check "Enter: nothing on stderr" test ! -s "$work/enter.err"
+
+run ignored '\033\003\033'
+check "Escape and Ctrl+C then end of input: status 3" [ "$status" -eq 3 ]
+check "end of input: one line on stderr" one_line "$work/ignored.err"
+check "end of input: the run still happened" test ! -e "$machine/drive_c/Program Files/Marlith/marlith.exe"
+
+run nothing ''
+check "no input at all: status 3" [ "$status" -eq 3 ]
+
+run tab_then_space '\t\033[Z '
+check "Tab, Shift+Tab, Space: status 0" [ "$status" -eq 0 ]
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
