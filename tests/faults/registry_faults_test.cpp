@@ -1,0 +1,431 @@
+// Faults around the hosted registry's file: the disk filling up during a
+// change, kill -9 at random moments, processes changing it at once, corrupt
+// and truncated files, and a read-only file.
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "key_path.h"
+#include "machine_folder.h"
+#include "registry_handles.h"
+#include "registry_parse.h"
+#include "win32.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kFaultsKey[] = "SOFTWARE\\Faults";
+
+std::string ValueName(char group, int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%c%02d", group, i);
+  return name;
+}
+
+// A key with values a00.. and b00.. interleaved, and values that must stay,
+// beside the package's standard entry.
+std::string RegistryWithValues(int perGroup) {
+  std::string text = StandardRegistryText() + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Faults]\r\n";
+  for (int i = 0; i < perGroup; ++i) {
+    for (char group : {'a', 'b'}) {
+      text += "\"" + ValueName(group, i) + "\"=\"data of " + ValueName(group, i) + "\"\r\n";
+    }
+    text += "\"keep" + std::to_string(i) + "\"=dword:0000002a\r\n";
+  }
+  return text + "\r\n";
+}
+
+LONG DeleteFaultsValue(const std::string& name) {
+  HKEY key = nullptr;
+  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &key);
+  if (status != ERROR_SUCCESS) return status;
+  status = RegDeleteValueA(key, name.c_str());
+  RegCloseKey(key);
+  return status;
+}
+
+bool Parses(const std::string& bytes, RegistryDocument* doc) {
+  RegistryParseError error;
+  return ParseRegistry(bytes, doc, &error);
+}
+
+bool HasFaultsValue(const RegistryDocument& doc, const std::string& name) {
+  uint32_t key = doc.model.FindSubkey(kLocalMachine, "SOFTWARE");
+  if (key != RegistryModel::kNone) key = doc.model.FindSubkey(key, "Faults");
+  return key != RegistryModel::kNone && doc.model.FindValue(key, name) != RegistryModel::kNone;
+}
+
+// Files the stand-in left beside registry.reg besides its lock.
+std::vector<std::string> LeftOverFiles(const MachineFolder& machine) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(machine.Root())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("registry.reg.", 0) == 0 && name != "registry.reg.lock") names.push_back(name);
+  }
+  return names;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat status = {};
+  stat(path.c_str(), &status);
+  return status;
+}
+
+// Runs body in a child process and returns its exit status (-signal if killed).
+template <typename Body>
+int InChild(Body body) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+class RegistryFaults : public ::testing::Test {
+ protected:
+  std::string RegistryPath() const { return machine_.Root() + "/registry.reg"; }
+  MachineFolder machine_;
+};
+
+// The file size limit stands for a disk that fills up: writes past it fail
+// (SIGXFSZ ignored), as they do on a full disk.
+TEST_F(RegistryFaults, WriteFailingPartWayLeavesTheFileAsItWas) {
+  const std::string original = RegistryWithValues(20);
+  for (const rlim_t limit :
+       {rlim_t{0}, rlim_t{1}, rlim_t{original.size() / 2}, rlim_t{original.size() - 40}}) {
+    SCOPED_TRACE(limit);
+    machine_.WriteRegistry(original);
+    const int status = InChild([limit] {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit size = {limit, limit};
+      setrlimit(RLIMIT_FSIZE, &size);
+      return DeleteFaultsValue("a03") == ERROR_SUCCESS ? 0 : 1;
+    });
+    EXPECT_EQ(status, 1) << "the call must fail";
+    EXPECT_EQ(machine_.ReadRegistry(), original);
+    EXPECT_TRUE(LeftOverFiles(machine_).empty());
+  }
+  EXPECT_EQ(DeleteFaultsValue("a03"), ERROR_SUCCESS) << "a later change still goes through";
+}
+
+// Unmounts when it goes, and points MARLUN_MACHINE back at the test's machine.
+class MountedMachine {
+ public:
+  MountedMachine(const std::string& point, const std::string& home) : point_(point), home_(home) {}
+  ~MountedMachine() {
+    setenv("MARLUN_MACHINE", home_.c_str(), 1);
+    umount2(point_.c_str(), MNT_DETACH);
+  }
+  MountedMachine(const MountedMachine&) = delete;
+  MountedMachine& operator=(const MountedMachine&) = delete;
+
+ private:
+  std::string point_;
+  std::string home_;
+};
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A real full disk: a small tmpfs that a filler file fills up. Needs mount.
+TEST_F(RegistryFaults, FullDiskLeavesTheFileAsItWas) {
+  const std::string point = machine_.Root() + "/small-disk";
+  fs::create_directories(point);
+  if (mount("tmpfs", point.c_str(), "tmpfs", 0, "size=256k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+                 << "); the file size limit test covers a failing write";
+  }
+  MountedMachine mounted(point, machine_.Root());
+  setenv("MARLUN_MACHINE", point.c_str(), 1);
+  const std::string original = RegistryWithValues(200);
+  ASSERT_GT(original.size(), 8192u);
+  std::ofstream(point + "/registry.reg", std::ios::binary) << original;
+  // Fill the disk, then give back room for a part of the new file only.
+  const std::string filler = point + "/filler";
+  {
+    std::ofstream out(filler, std::ios::binary);
+    const std::string block(4096, 'f');
+    while (out.write(block.data(), block.size())) {
+    }
+  }
+  for (const size_t room : {size_t{0}, original.size() / 2}) {
+    SCOPED_TRACE(room);
+    if (room != 0) fs::resize_file(filler, fs::file_size(filler) - room);
+    EXPECT_NE(DeleteFaultsValue("b07"), ERROR_SUCCESS);
+    EXPECT_EQ(ReadWhole(point + "/registry.reg"), original);
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(point)) entries += entry.exists() ? 1 : 0;
+    EXPECT_EQ(entries, 3u) << "registry.reg, its lock and the filler only";
+  }
+  fs::remove(filler);
+  EXPECT_EQ(DeleteFaultsValue("b07"), ERROR_SUCCESS) << "with room again the change goes through";
+}
+
+LONG DeleteKeyBelow(const char* parent, const char* name) {
+  HKEY key = nullptr;
+  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent, 0, KEY_ALL_ACCESS, &key);
+  if (status != ERROR_SUCCESS) return status;
+  status = RegDeleteKeyA(key, name);
+  RegCloseKey(key);
+  return status;
+}
+
+LONG DeletePackageValue(const char* name) {
+  HKEY key = nullptr;
+  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith", 0,
+                              KEY_ALL_ACCESS, &key);
+  if (status != ERROR_SUCCESS) return status;
+  status = RegDeleteValueA(key, name);
+  RegCloseKey(key);
+  return status;
+}
+
+// Value deletions, the package's own three changes, then key deletions.
+std::vector<std::function<LONG()>> ChangeSequence() {
+  std::vector<std::function<LONG()>> changes;
+  for (int i = 0; i < 10; ++i)
+    changes.push_back([i] { return DeleteFaultsValue(ValueName('a', i)); });
+  changes.push_back([] { return DeletePackageValue("UninstallString"); });
+  changes.push_back([] { return DeletePackageValue("DisplayName"); });
+  changes.push_back([] {
+    return DeleteKeyBelow("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "marlith");
+  });
+  for (int i = 0; i < 3; ++i) {
+    changes.push_back([i] { return DeleteKeyBelow(kFaultsKey, ValueName('k', i).c_str()); });
+  }
+  return changes;
+}
+
+// Every kill leaves one of the states that whole changes pass through.
+TEST_F(RegistryFaults, KillAtRandomMomentsLeavesWholeChanges) {
+  const char* runsText = getenv("MARLUN_FAULT_RUNS");
+  const int runs = runsText != nullptr ? atoi(runsText) : 120;
+  std::string original = RegistryWithValues(10);
+  for (int i = 0; i < 3; ++i) {
+    original +=
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Faults\\" + ValueName('k', i) + "]\r\n\"v\"=\"w\"\r\n\r\n";
+  }
+  const std::vector<std::function<LONG()>> changes = ChangeSequence();
+
+  std::set<std::string> states = {original};
+  machine_.WriteRegistry(original);
+  timespec begin, end;
+  clock_gettime(CLOCK_MONOTONIC, &begin);
+  for (const auto& change : changes) {
+    ASSERT_EQ(change(), ERROR_SUCCESS);
+    states.insert(machine_.ReadRegistry());
+  }
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  ASSERT_EQ(states.size(), changes.size() + 1);
+  const long sequenceMicros =
+      (end.tv_sec - begin.tv_sec) * 1000000L + (end.tv_nsec - begin.tv_nsec) / 1000 + 1;
+
+  std::mt19937 random(20240601u);
+  std::set<std::string> seen;
+  int killedMidway = 0;
+  size_t leftOvers = 0;
+  for (int run = 0; run < runs; ++run) {
+    machine_.WriteRegistry(original);
+    for (const std::string& name : LeftOverFiles(machine_))
+      fs::remove(machine_.Root() + "/" + name);
+    const pid_t child = fork();
+    if (child == 0) {
+      for (const auto& change : changes) change();
+      _exit(0);
+    }
+    // Up to half as long again as the sequence: the child also needs to start.
+    usleep(static_cast<useconds_t>(random() % static_cast<unsigned long>(sequenceMicros * 3 / 2)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    killedMidway += WIFSIGNALED(status) ? 1 : 0;
+
+    const std::string now = machine_.ReadRegistry();
+    RegistryDocument doc;
+    ASSERT_TRUE(Parses(now, &doc)) << "run " << run;
+    ASSERT_EQ(states.count(now), 1u) << "run " << run << " left a state no whole change makes";
+    seen.insert(now);
+    leftOvers += LeftOverFiles(machine_).size();
+  }
+  std::printf("kill -9: %d runs, %d killed midway, %zu of %zu states seen, %zu new files left\n",
+              runs, killedMidway, seen.size(), states.size(), leftOvers);
+  EXPECT_GT(seen.size(), 2u) << "the kills should land at different moments";
+}
+
+// Two processes deleting values of one key, and a third tool that takes the
+// same lock to add keys, all at once: no change is lost.
+TEST_F(RegistryFaults, ConcurrentChangesLoseNoUpdate) {
+  constexpr int kPerGroup = 25;
+  machine_.WriteRegistry(RegistryWithValues(kPerGroup));
+  const std::string lockPath = RegistryPath() + ".lock";
+  const std::string registryPath = RegistryPath();
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+
+  std::vector<pid_t> children;
+  for (char group : {'a', 'b', 't'}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      close(start[1]);
+      char go;
+      if (read(start[0], &go, 1) != 0) _exit(2);
+      int failures = 0;
+      for (int i = 0; i < kPerGroup; ++i) {
+        if (group != 't') {
+          failures += DeleteFaultsValue(ValueName(group, i)) == ERROR_SUCCESS ? 0 : 1;
+          continue;
+        }
+        // Another tool: exclusive lock, read, append a key, replace by rename.
+        const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0644);
+        flock(lock, LOCK_EX);
+        std::ifstream in(registryPath, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const std::string temp = registryPath + ".tool";
+        std::ofstream(temp, std::ios::binary)
+            << text.str() << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tool\\" << ValueName('k', i)
+            << "]\r\n\"Added\"=\"yes\"\r\n\r\n";
+        failures += rename(temp.c_str(), registryPath.c_str()) == 0 ? 0 : 1;
+        close(lock);
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  close(start[0]);
+  close(start[1]);  // all start together
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  const std::string final = machine_.ReadRegistry();
+  RegistryDocument doc;
+  ASSERT_TRUE(Parses(final, &doc)) << final;
+  const uint32_t software = doc.model.FindSubkey(kLocalMachine, "SOFTWARE");
+  const uint32_t tool = doc.model.FindSubkey(software, "Tool");
+  ASSERT_NE(tool, RegistryModel::kNone);
+  for (int i = 0; i < kPerGroup; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(HasFaultsValue(doc, ValueName('a', i)));
+    EXPECT_FALSE(HasFaultsValue(doc, ValueName('b', i)));
+    EXPECT_TRUE(HasFaultsValue(doc, "keep" + std::to_string(i)));
+    EXPECT_NE(doc.model.FindSubkey(tool, ValueName('k', i)), RegistryModel::kNone);
+  }
+}
+
+// Every truncation of a good file that no longer parses, and files corrupt
+// in other ways: the calls fail and the file stays byte for byte, same inode.
+TEST_F(RegistryFaults, FileThatDoesNotParseIsNeverRewritten) {
+  const std::string good = RegistryWithValues(3);
+  std::vector<std::string> bad = {
+      "Windows Registry Editor Version 4.00\r\n\r\n" + good.substr(38),
+      good + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Faults\r\n",
+      good + "\"unterminated=\"x\"\r\n",
+      good + "\"x\"=dword:zz\r\n",
+      good + "\"x\"=hex:0g\r\n",
+      good + "[HKEY_NOWHERE\\x]\r\n",
+      std::string("\xFF\xFE", 2) + "W",  // UTF-16 with an odd byte
+      std::string("\x00\x01\x02\x03", 4),
+  };
+  for (const std::string& bytes : bad) {
+    RegistryDocument doc;
+    EXPECT_FALSE(Parses(bytes, &doc)) << testing::PrintToString(bytes);
+  }
+  int unparsable = 0;
+  for (size_t cut = 1; cut < good.size(); ++cut) {
+    RegistryDocument doc;
+    if (!Parses(good.substr(0, cut), &doc)) bad.push_back(good.substr(0, cut));
+  }
+  for (const std::string& bytes : bad) {
+    RegistryDocument doc;
+    if (Parses(bytes, &doc)) continue;  // a truncation after a whole line still parses
+    ++unparsable;
+    SCOPED_TRACE(testing::PrintToString(bytes.substr(bytes.size() > 60 ? bytes.size() - 60 : 0)));
+    // A handle opened while the file was good, then the file goes bad under it.
+    machine_.WriteRegistry(good);
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &opened),
+              ERROR_SUCCESS);
+    machine_.WriteRegistry(bytes);
+    const struct stat before = StatOf(RegistryPath());
+
+    EXPECT_NE(RegDeleteValueA(opened, "a00"), ERROR_SUCCESS);
+    EXPECT_NE(RegDeleteKeyA(HKEY_LOCAL_MACHINE, kFaultsKey), ERROR_SUCCESS);
+    EXPECT_EQ(DeleteFaultsValue("a01"), ERROR_BADDB);
+    EXPECT_EQ(OpenKeyPath("HKLM\\SOFTWARE\\Faults"), nullptr);
+    RegCloseKey(opened);
+
+    EXPECT_EQ(machine_.ReadRegistry(), bytes);
+    const struct stat after = StatOf(RegistryPath());
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_TRUE(LeftOverFiles(machine_).empty());
+    EXPECT_EQ(HostedOpenKeyCount(), 0u);
+  }
+  std::printf("corrupt files: %d that do not parse, %zu truncations of %zu bytes tried\n",
+              unparsable, good.size() - 1, good.size());
+  EXPECT_GT(unparsable, 8);
+}
+
+TEST_F(RegistryFaults, ReadOnlyFileRefusesFullAccess) {
+  const std::string original = RegistryWithValues(2);
+  machine_.WriteRegistry(original);
+  chmod(RegistryPath().c_str(), 0444);
+  struct Open {
+    const char* subKey;
+    REGSAM access;
+    LONG expected;
+  };
+  const Open opens[] = {
+      {"SOFTWARE", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
+      {kFaultsKey, KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
+      {kFaultsKey, KEY_SET_VALUE, ERROR_ACCESS_DENIED},
+      {kFaultsKey, KEY_READ, ERROR_SUCCESS},
+      {"", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
+  };
+  for (const Open& row : opens) {
+    SCOPED_TRACE(row.subKey);
+    SCOPED_TRACE(row.access);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, row.subKey, 0, row.access, &key), row.expected);
+    if (key != nullptr) {
+      EXPECT_NE(RegDeleteValueA(key, "a00"), ERROR_SUCCESS);
+      RegCloseKey(key);
+    }
+  }
+  EXPECT_EQ(OpenKeyPath("HKLM\\SOFTWARE\\Faults"), nullptr);
+  EXPECT_NE(RegDeleteValueA(HKEY_LOCAL_MACHINE, "a00"), ERROR_SUCCESS);
+  EXPECT_NE(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Faults"), ERROR_SUCCESS);
+  EXPECT_EQ(machine_.ReadRegistry(), original);
+  EXPECT_EQ(StatOf(RegistryPath()).st_mode & 0777, 0444u);
+  EXPECT_EQ(HostedOpenKeyCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Replays the package's rows over a snapshot: resolve each path by the model,
+// find its entry as the drive folder would (links followed inside the drive),
+// and remove it when Windows would let it go.
+#include "expected_removal.h"
+
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr size_t kInstallDirChars = 259;
+constexpr size_t kPathChars = 520;  // an expanded path of this length is skipped
+
+enum class Row { File, Directory };
+
+struct PackageRow {
+  Row kind;
+  std::string suffix;  // after the install directory
+};
+
+// The package's rows under the install directory, in the order the table runs
+// them; repeats are left out, they find nothing.
+std::vector<PackageRow> PackageRows() {
+  std::vector<PackageRow> rows = {
+      {Row::File, "\\doc\\README.HTM"}, {Row::File, "\\doc\\LICENSE"}, {Row::Directory, "\\doc"}};
+  char name[32];
+  for (int i = 1; i <= 26; ++i) {
+    std::snprintf(name, sizeof name, "\\data\\pic%02d.rgb", i);
+    rows.push_back({Row::File, name});
+  }
+  for (int i = 1; i <= 13; ++i) {
+    std::snprintf(name, sizeof name, "\\data\\snd%02d.wav", i);
+    rows.push_back({Row::File, name});
+  }
+  rows.push_back({Row::Directory, "\\data"});
+  for (const char* exe : {"\\marlith.exe", "\\marlsd.exe", "\\marlun.exe"}) {
+    rows.push_back({Row::File, exe});
+  }
+  rows.push_back({Row::Directory, ""});
+  return rows;
+}
+
+bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class MachineState {
+ public:
+  MachineState(const FolderSnapshot& before, const std::string& machine)
+      : entries_(before), machine_(machine) {}
+
+  // The snapshot key of the entry a resolved path names, or "" for none.
+  std::string Find(const WindowsLocation& location) const {
+    const std::string drive = machine_ + "/drive_" + location.drive;
+    if (!IsKind(drive, 'd')) return "";
+    std::vector<std::string> hostNames;
+    for (size_t i = 0; i < location.names.size(); ++i) {
+      const std::string parent = Key(drive, hostNames);
+      const std::string name = MatchName(parent, location.names[i]);
+      if (name.empty()) return "";
+      hostNames.push_back(name);
+      // Every name but the last is a directory, reached through links.
+      if (i + 1 < location.names.size() && !FollowLinks(drive, &hostNames)) return "";
+    }
+    return Key(drive, hostNames);
+  }
+
+  bool IsKind(const std::string& key, char kind) const {
+    const auto found = entries_.find(key);
+    return found != entries_.end() && found->second.kind == kind;
+  }
+  bool IsWritable(const std::string& key) const { return (entries_.at(key).mode & 0200) != 0; }
+  bool HasChildren(const std::string& key) const {
+    const auto next = entries_.upper_bound(key + "/");
+    return next != entries_.end() && next->first.compare(0, key.size() + 1, key + "/") == 0;
+  }
+  void Remove(const std::string& key) { entries_.erase(key); }
+
+ private:
+  static std::string Key(const std::string& drive, const std::vector<std::string>& names) {
+    std::string key = drive;
+    for (const std::string& name : names) key += "/" + name;
+    return key;
+  }
+
+  // The exact name, else the first in byte order that matches ignoring case.
+  std::string MatchName(const std::string& parent, const std::string& name) const {
+    if (entries_.count(parent + "/" + name) != 0) return name;
+    for (auto it = entries_.upper_bound(parent + "/"); it != entries_.end(); ++it) {
+      if (it->first.compare(0, parent.size() + 1, parent + "/") != 0) break;
+      const std::string child = it->first.substr(parent.size() + 1);
+      if (child.find('/') == std::string::npos && SameIgnoringAsciiCase(child, name)) return child;
+    }
+    return "";
+  }
+
+  // Replaces a trailing link by its target, read as if the drive folder were
+  // the root (".." stops there); false when it leads nowhere.
+  bool FollowLinks(const std::string& drive, std::vector<std::string>* names) const {
+    for (int depth = 0; depth < 40; ++depth) {
+      const auto found = entries_.find(Key(drive, *names));
+      if (found == entries_.end()) return false;
+      if (found->second.kind == 'd') return true;
+      if (found->second.kind != 'l') return false;
+      const std::string target = found->second.content;
+      names->pop_back();
+      if (!target.empty() && target[0] == '/') names->clear();
+      size_t start = 0;
+      while (start <= target.size()) {
+        size_t end = target.find('/', start);
+        if (end == std::string::npos) end = target.size();
+        const std::string part = target.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+          if (!names->empty()) names->pop_back();
+          continue;
+        }
+        names->push_back(part);
+        if (end < target.size() && !FollowLinks(drive, names)) return false;
+      }
+    }
+    return false;
+  }
+
+  FolderSnapshot entries_;
+  std::string machine_;
+};
+
+// Whether the entry at key is the current directory.
+bool IsCurrent(const MachineState& state, const std::string& key, const RunSetting& setting) {
+  return key == state.Find(setting.current);
+}
+
+}  // namespace
+
+std::set<std::string> ExpectedRemovals(const FolderSnapshot& before, const RunSetting& setting) {
+  MachineState state(before, setting.machine);
+  std::set<std::string> removed;
+  const std::string install = setting.tail.substr(0, kInstallDirChars);
+  auto removeAt = [&](const std::string& windowsPath, Row kind) {
+    if (windowsPath.size() >= kPathChars) return;
+    const ResolvedPath resolved = ResolveWindowsPath(windowsPath, setting.current);
+    if (!resolved.valid) return;
+    const std::string key = state.Find(resolved.location);
+    if (key.empty() || resolved.location.names.empty()) return;
+    const bool goes = state.IsKind(key, 'l') ||
+                      (kind == Row::File && state.IsKind(key, 'f') && state.IsWritable(key) &&
+                       windowsPath.back() != '\\' && windowsPath.back() != '/') ||
+                      (kind == Row::Directory && state.IsKind(key, 'd') &&
+                       !state.HasChildren(key) && !IsCurrent(state, key, setting));
+    if (!goes) return;
+    state.Remove(key);
+    removed.insert(key);
+  };
+
+  const std::vector<PackageRow> rows = PackageRows();
+  // An empty install directory would name the drive root: the rows are skipped.
+  for (size_t i = 0; i < rows.size() && !install.empty(); ++i) {
+    removeAt(install + rows[i].suffix, rows[i].kind);
+    // The shortcut row runs between the data directory and the executables.
+    if (rows[i].suffix == "\\data") removeAt(setting.desktopDir + "marlith.lnk", Row::File);
+  }
+  if (install.empty()) removeAt(setting.desktopDir + "marlith.lnk", Row::File);
+  return removed;
+}

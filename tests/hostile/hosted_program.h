@@ -1,0 +1,28 @@
+// Runs the hosted program as a child process: its own environment, the given
+// bytes on standard input (then end of input), a time limit.
+#ifndef MARLUN_TESTS_HOSTILE_HOSTED_PROGRAM_H
+#define MARLUN_TESTS_HOSTILE_HOSTED_PROGRAM_H
+
+#include <string>
+#include <vector>
+
+struct ProgramOutcome {
+  bool started = false;
+  bool timedOut = false;  // killed at the time limit
+  int exitCode = -1;      // -1 unless it exited normally
+  int signal = 0;         // the signal that ended it, if any
+  std::string standardError;
+};
+
+struct ProgramStart {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::vector<std::string> environment;  // "NAME=value"; nothing else of ours is passed on
+  std::string workingDirectory;          // empty: ours
+  std::string input;                     // written to standard input, which then ends
+  int timeoutSeconds = 30;
+};
+
+ProgramOutcome RunProgram(const ProgramStart& start);
+
+#endif

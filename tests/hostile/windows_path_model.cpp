@@ -1,0 +1,78 @@
+// The path rule written out for the tests, independently of the stand-in.
+#include "windows_path_model.h"
+
+#include <cctype>
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Besides these, a colon is invalid anywhere but after the drive letter.
+bool IsInvalidCharacter(unsigned char c) {
+  return (c >= 1 && c <= 31) || c == '"' || c == '<' || c == '>' || c == '|' || c == '?' ||
+         c == '*';
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, also with an extension or
+// trailing spaces before it.
+bool IsReservedDeviceName(const std::string& name) {
+  std::string base = Lower(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
+  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+}  // namespace
+
+ResolvedPath ResolveWindowsPath(const std::string& path, const WindowsLocation& current) {
+  ResolvedPath result;
+  if (path.empty() || path.size() >= kRefusedPathLength) return result;
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return result;
+
+  std::string rest = path;
+  WindowsLocation location = current;
+  const bool hasDrive =
+      path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  if (hasDrive) {
+    const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+    rest = path.substr(2);
+    // Another drive's current directory is its root.
+    if (drive != current.drive || (!rest.empty() && IsSeparator(rest[0]))) location.names.clear();
+    location.drive = drive;
+  } else if (IsSeparator(path[0])) {
+    location.names.clear();
+  }
+
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    std::string name = rest.substr(start, end - start);
+    start = end + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      if (!location.names.empty()) location.names.pop_back();
+      continue;
+    }
+    // The machine folder's rule: trailing dots and spaces go from every name.
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    if (!name.empty()) location.names.push_back(name);
+  }
+  // Names are checked once "." and ".." are resolved, as Windows does: a name
+  // that ".." took away is never looked at.
+  for (const std::string& name : location.names) {
+    if (IsReservedDeviceName(name)) return result;
+    for (char c : name) {
+      if (c == ':' || IsInvalidCharacter(static_cast<unsigned char>(c))) return result;
+    }
+  }
+  result.valid = true;
+  result.location = location;
+  return result;
+}

@@ -1,0 +1,30 @@
+// How Windows reads a path, as text in and names out: drive, current
+// directory, separators, "." and "..", trailing dots and spaces, and the
+// names it refuses. The oracle of the hostile-tail tests; touches no files.
+#ifndef MARLUN_TESTS_HOSTILE_WINDOWS_PATH_MODEL_H
+#define MARLUN_TESTS_HOSTILE_WINDOWS_PATH_MODEL_H
+
+#include <string>
+#include <vector>
+
+struct WindowsLocation {
+  char drive = 'c';                // lower case
+  std::vector<std::string> names;  // below the drive root
+};
+
+struct ResolvedPath {
+  bool valid = false;
+  WindowsLocation location;
+};
+
+// An ANSI path of this many characters or more is refused
+// (ERROR_FILENAME_EXCED_RANGE); 260 characters still pass, as observed under Wine.
+constexpr size_t kRefusedPathLength = 261;
+
+// Resolves path against the current directory. Invalid for an empty or too
+// long path, UNC and device forms, and for invalid characters, a stray colon
+// or a reserved device name in a name that remains once "." and ".." are
+// resolved. A name that trailing dots and spaces reduce to nothing is dropped.
+ResolvedPath ResolveWindowsPath(const std::string& path, const WindowsLocation& current);
+
+#endif
