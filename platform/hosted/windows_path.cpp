@@ -32,20 +32,27 @@ DWORD ClassifyDoubleSeparator(const char* text) {
   return deviceNamespace ? ERROR_BAD_PATHNAME : ERROR_BAD_NETPATH;
 }
 
-void DropTrailingDotsAndSpaces(std::string* name) {
+// As Windows trims names: a name that ends in a single period loses it; the
+// last name of a path that does not end in a separator loses all its
+// trailing periods and spaces. Other trailing spaces stay part of the name.
+void TrimName(std::string* name, bool lastOfPath) {
   size_t end = name->size();
-  while (end > 0 && ((*name)[end - 1] == '.' || (*name)[end - 1] == ' ')) --end;
+  if (lastOfPath) {
+    while (end > 0 && ((*name)[end - 1] == '.' || (*name)[end - 1] == ' ')) --end;
+  } else if (end >= 2 && (*name)[end - 1] == '.' && (*name)[end - 2] != '.') {
+    --end;
+  }
   name->resize(end);
 }
 
 // Adds one name of the text to names, resolving "." and ".." (which stops at the root).
-void AppendName(std::string name, std::vector<std::string>* names) {
+void AppendName(std::string name, bool lastOfPath, std::vector<std::string>* names) {
   if (name == ".") return;
   if (name == "..") {
     if (!names->empty()) names->pop_back();
     return;
   }
-  DropTrailingDotsAndSpaces(&name);
+  TrimName(&name, lastOfPath);
   if (!name.empty()) names->push_back(name);
 }
 
@@ -53,7 +60,7 @@ void AppendNames(const char* rest, std::vector<std::string>* names) {
   std::string name;
   for (const char* p = rest;; ++p) {
     if (*p == '\0' || IsSeparator(*p)) {
-      AppendName(name, names);
+      AppendName(name, *p == '\0', names);
       name.clear();
       if (*p == '\0') return;
     } else {

@@ -10,7 +10,7 @@
 // A path reduced to its drive and the names below that drive's root.
 struct WindowsPath {
   char drive = 'C';                // upper-case drive letter
-  std::vector<std::string> names;  // no ".", "..", empty names or trailing dots and spaces
+  std::vector<std::string> names;  // no ".", "..", empty names; trimmed as Windows trims
   bool trailingSeparator = false;  // the text ended in a separator
   bool reservedDevice = false;     // the last name is a device (CON, NUL, COM1, ...)
 };

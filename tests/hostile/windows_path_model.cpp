@@ -60,8 +60,13 @@ ResolvedPath ResolveWindowsPath(const std::string& path, const WindowsLocation& 
       if (!location.names.empty()) location.names.pop_back();
       continue;
     }
-    // The machine folder's rule: trailing dots and spaces go from every name.
-    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    // Windows trims a single trailing period from any name, and every trailing
+    // period and space from the last name of a path without a final separator.
+    if (end == rest.size()) {
+      while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    } else if (name.size() >= 2 && name.back() == '.' && name[name.size() - 2] != '.') {
+      name.pop_back();
+    }
     if (!name.empty()) location.names.push_back(name);
   }
   // Names are checked once "." and ".." are resolved, as Windows does: a name
