@@ -2,9 +2,11 @@
 // folder, read whole and replaced whole.
 #include "registry_file.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -60,6 +62,20 @@ bool SyncFolder() {
   return synced;
 }
 
+// Temp files of changes that died before their rename. Called under the
+// exclusive lock, so no live change can own one of them.
+void RemoveStaleTempFiles() {
+  DIR* folder = opendir(MachineRoot());
+  if (folder == nullptr) return;
+  static const char kPrefix[] = "registry.reg.new-";
+  while (const dirent* entry = readdir(folder)) {
+    if (strncmp(entry->d_name, kPrefix, sizeof kPrefix - 1) == 0) {
+      unlinkat(dirfd(folder), entry->d_name, 0);
+    }
+  }
+  closedir(folder);
+}
+
 }  // namespace
 
 RegistryLock::~RegistryLock() {
@@ -107,6 +123,7 @@ LONG LoadRegistry(const RegistryDocument** doc, RegistryFileFacts* facts) {
 LONG ReplaceRegistry(const std::string& text, const RegistryFileFacts& facts) {
   if (MachineRoot() == nullptr) return ERROR_CANTOPEN;
   const std::string path = MachinePath("registry.reg");
+  RemoveStaleTempFiles();
   std::string temp = MachinePath("registry.reg.new-XXXXXX");
   const int fd = mkostemp(&temp[0], O_CLOEXEC);
   if (fd < 0) return ERROR_REGISTRY_IO_FAILED;

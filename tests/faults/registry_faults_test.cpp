@@ -277,6 +277,19 @@ TEST_F(RegistryFaults, KillAtRandomMomentsLeavesWholeChanges) {
   EXPECT_GT(seen.size(), 2u) << "the kills should land at different moments";
 }
 
+// A temp file left by a change that was killed goes with the next change.
+TEST_F(RegistryFaults, NextChangeRemovesTempFilesOfKilledChanges) {
+  machine_.WriteRegistry(RegistryWithValues(2));
+  machine_.AddFile("C:\\unrelated.txt");
+  std::ofstream(machine_.Root() + "/registry.reg.new-Ab12Cd", std::ios::binary) << "half";
+  ASSERT_EQ(LeftOverFiles(machine_).size(), 1u);
+  for (const auto& change : ChangeSequence()) {
+    if (change() == ERROR_SUCCESS) break;
+  }
+  EXPECT_TRUE(LeftOverFiles(machine_).empty());
+  EXPECT_TRUE(machine_.Exists("C:\\unrelated.txt"));
+}
+
 // Two processes deleting values of one key, and a third tool that takes the
 // same lock to add keys, all at once: no change is lost.
 TEST_F(RegistryFaults, ConcurrentChangesLoseNoUpdate) {
