@@ -1,0 +1,191 @@
+# One scenario's runs: under Wine with the probe, and on the hosted program
+# with an equivalent machine folder. Sourced by tests/wine/run.
+
+# Z:\... for a Unix path, the way Wine names the host's root.
+windows_path_of() {
+  local path=$1
+  printf 'Z:%s' "${path//\//\\}"
+}
+
+# The image itself: a 32-bit GUI PE importing system DLLs only, alone in
+# its folder.
+check_exe_image() {
+  local exe=$1 headers
+  headers=$(i686-w64-mingw32-objdump -p "$exe")
+  if grep -q '^Magic[[:space:]]*010b' <<<"$headers"; then
+    echo "ok   exe: a 32-bit PE (PE32)"
+  else
+    echo "FAIL exe: a 32-bit PE (PE32) (magic $(grep '^Magic' <<<"$headers"))"
+  fi
+  if grep -q '^Subsystem[[:space:]]*00000002' <<<"$headers"; then
+    echo "ok   exe: GUI subsystem, no console window"
+  else
+    echo "FAIL exe: GUI subsystem, no console window ($(grep '^Subsystem' <<<"$headers"))"
+  fi
+  local dlls others
+  dlls=$(awk '/DLL Name:/ { print tolower($3) }' <<<"$headers" | sort -u | tr '\n' ' ')
+  others=$(tr ' ' '\n' <<<"$dlls" | grep -vxE 'kernel32.dll|user32.dll|advapi32.dll|comctl32.dll|msvcrt.dll|' || true)
+  if [ -z "$others" ]; then
+    echo "ok   exe: imports system DLLs only ($dlls)"
+  else
+    echo "FAIL exe: imports system DLLs only (also: $others)"
+  fi
+  local beside
+  beside=$(find "$(dirname "$exe")" -maxdepth 1 -iname '*.dll' -printf '%f ')
+  if [ -z "$beside" ]; then
+    echo "ok   exe: no DLL beside it"
+  else
+    echo "FAIL exe: no DLL beside it ($beside)"
+  fi
+}
+
+# Runs the probe under Wine and answers its requests for real input and
+# screenshots; passes its report lines through. $1: probe, $2: screenshot
+# file, then VAR=value settings for the probe.
+serve_probe() {
+  local probe=$1 shot=$2 line status
+  shift 2
+  coproc PROBE { env "$@" timeout 180 wine "$probe" 2>>"$SCENARIO_DIR/probe.err"; }
+  local from_probe=${PROBE[0]} to_probe=${PROBE[1]} probe_pid=$PROBE_PID
+  # The program may hold the pipe after the probe ended: stop reading then.
+  while true; do
+    status=0
+    IFS= read -r -t 1 line <&"$from_probe" || status=$?
+    if [ $status -gt 128 ]; then
+      kill -0 "$probe_pid" 2>/dev/null && continue
+      break
+    fi
+    [ $status -eq 0 ] || break
+    line=${line%$'\r'}
+    case $line in
+      "ask key "*)
+        # shellcheck disable=SC2086
+        xdotool key --delay 40 ${line#ask key }
+        sleep 0.1
+        echo "done" >&"$to_probe"
+        ;;
+      "ask click "*)
+        read -r x y <<<"${line#ask click }"
+        xdotool mousemove --sync "$x" "$y" click 1
+        sleep 0.1
+        echo "done" >&"$to_probe"
+        ;;
+      "ask shot "*)
+        read -r x y w h <<<"${line#ask shot }"
+        import -window root -crop "${w}x${h}+${x}+${y}" +repage "$shot"
+        echo "done" >&"$to_probe"
+        ;;
+      *) printf '%s\n' "$line" ;;
+    esac
+  done
+  status=0
+  wait "$probe_pid" || status=$?
+  return $status
+}
+
+# The scenario's registry rows through the registry tool, as an installer
+# would have left them.
+prepare_wine_registry() {
+  local key row
+  while IFS= read -r key; do wine_reg_add "$key"; done < <(prepared_keys)
+  for row in "${VALUE_DATA[@]}"; do
+    local key_name=${row%%|*} rest=${row#*|}
+    wine_reg_add "$key_name" /v "${rest%%|*}" /d "${rest#*|}"
+  done
+}
+
+probe_settings() {
+  local name=$1 exe_windows=$2
+  printf '%s\n' "MARLUN_PROBE_SCENARIO=$name" "MARLUN_PROBE_EXE=$exe_windows" \
+    "MARLUN_PROBE_TAIL=$S_TAIL" "MARLUN_PROBE_CWD=$S_CWD" "MARLUN_PROBE_END=$S_END"
+  [ -z "$S_COMMAND_LINE" ] || printf '%s\n' "MARLUN_PROBE_COMMAND_LINE=$S_COMMAND_LINE"
+  [ -z "$S_USERPROFILE" ] || printf '%s\n' "MARLUN_PROBE_USERPROFILE=$S_USERPROFILE"
+  [ -z "$S_USERPROFILE_UNSET" ] || printf '%s\n' "MARLUN_PROBE_USERPROFILE_UNSET=1"
+  [ -z "$S_USERPROFILE_EMPTY" ] || printf '%s\n' "MARLUN_PROBE_USERPROFILE="
+  [ -z "$S_FULL" ] || printf '%s\n' "MARLUN_PROBE_FULL=1"
+  [ -z "$S_HOLD" ] || printf '%s\n' "MARLUN_PROBE_HOLD=$S_HOLD"
+  [ -z "$S_SHOW" ] || printf '%s\n' "MARLUN_PROBE_SHOW=$S_SHOW"
+  [ -z "${S_MODE:-}" ] || printf '%s\n' "MARLUN_PROBE_MODE=$S_MODE"
+}
+
+# The scenario under Wine: clone the prefix, prepare, run the probe, read the
+# end state. Prints the check lines.
+run_wine_scenario() {
+  local name=$1 dir=$2 template=$3 exe=$4 probe=$5
+  export WINEPREFIX=$dir/prefix
+  trap 'stop_wineserver; stop_xvfb' EXIT
+  clone_prefix "$template" "$WINEPREFIX"
+  start_xvfb "$S_SCREEN" || { echo "FAIL $name: Xvfb for $S_SCREEN"; return; }
+  prepare_files "$WINEPREFIX/drive_c" "$exe"
+  prepare_wine_registry
+
+  local settings=() line status=0
+  while IFS= read -r line; do settings+=("$line"); done < <(probe_settings "$name" "$S_EXE")
+  local report=$dir/probe.txt
+  serve_probe "$probe" "$dir/dialog.png" "${settings[@]}" >"$report" || status=$?
+  cat "$report"
+  if [ $status -ne 0 ] && ! grep -q '^FAIL ' "$report"; then
+    echo "FAIL $name: probe ended with status $status ($(tail -c 300 "$dir/probe.err" | tr '\n' ' '))"
+  fi
+
+  local export_file=$dir/after.reg
+  wine reg export "$UNINSTALL" "$(windows_path_of "$export_file")" /y >/dev/null 2>&1 ||
+    : >"$export_file"
+  registry_listing "$export_file" >"$dir/after.listing"
+  stop_wineserver
+  stop_xvfb
+  check_end_state "$name" "$WINEPREFIX/drive_c" "$dir/after.listing"
+}
+
+# The scenario on the hosted program: the same items on a machine folder,
+# the program started the same way, OK pressed by a key byte on stdin.
+run_hosted_scenario() {
+  local name=$1 dir=$2 hosted=$3 label="hosted $1"
+  if [ -n "$S_COMMAND_LINE" ]; then
+    echo "note $label: not run, the hosted program's tail is its arguments"
+    return
+  fi
+  local machine=$dir/machine
+  mkdir -p "$machine/drive_c/users/$PREFIX_USER/Desktop" "$machine/drive_c/windows/system32"
+  prepare_files "$machine/drive_c" "$hosted"
+  registry_file_text >"$machine/registry.reg"
+
+  # Started from inside the machine when the scenario runs from the install
+  # directory, from outside it otherwise.
+  local program=$hosted
+  case $S_EXE in "$INSTALL"\\*) program=$(unix_path "$machine/drive_c" "$S_EXE") ;; esac
+  local environment=(-u USERPROFILE MARLUN_MACHINE="$machine" windir='C:\windows')
+  if [ -n "$S_USERPROFILE_EMPTY" ]; then
+    environment+=(USERPROFILE=)
+  elif [ -z "$S_USERPROFILE_UNSET" ]; then
+    environment+=(USERPROFILE="${S_USERPROFILE:-C:\\users\\$PREFIX_USER}")
+  fi
+  local tail=$S_TAIL
+  # A file in use: an flock held by this shell, not inherited by the program.
+  [ -z "$S_HOLD" ] || { exec 9<"$(unix_path "$machine/drive_c" "$S_HOLD")" && flock -x 9; }
+  local status=0
+  (cd "$(unix_path "$machine/drive_c" "$S_CWD")" &&
+    printf '\r' | env "${environment[@]}" timeout 60 "$program" "$tail" 9<&-) \
+    >"$dir/hosted.out" 2>&1 || status=$?
+  [ -z "$S_HOLD" ] || exec 9<&-
+  if [ $status -eq 0 ]; then
+    echo "ok   $label: ends with status 0 after OK"
+  else
+    echo "FAIL $label: ends with status 0 after OK (status $status: $(tail -c 300 "$dir/hosted.out" | tr '\n' ' '))"
+  fi
+  registry_listing "$machine/registry.reg" >"$dir/hosted.listing"
+  check_end_state "$label" "$machine/drive_c" "$dir/hosted.listing"
+}
+
+run_scenario() {
+  local name=$1 dir=$2 template=$3 exe=$4 probe=$5 hosted=$6
+  ITEMS=() KEPT=() READ_ONLY=() EXE_COPIES=() VALUE_DATA=()
+  DESKTOP="C:\\users\\$PREFIX_USER\\Desktop"
+  scenario_defaults
+  "scenario_${name//-/_}"
+  SCENARIO_DIR=$dir
+  mkdir -p "$dir"
+  echo "note $name: $S_WHAT"
+  run_wine_scenario "$name" "$dir" "$template" "$exe" "$probe"
+  [ -z "$hosted" ] || run_hosted_scenario "$name" "$dir" "$hosted"
+}
