@@ -1,0 +1,105 @@
+// Benchmarks of the hosted build: path template expansion, key path opening
+// and a whole removal run, against registry.reg files from 1 KB to 50 MB.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "key_path.h"
+#include "machine_folder.h"
+#include "path_template.h"
+#include "removal_run.h"
+#include "run_context.h"
+#include "win32.h"
+
+namespace {
+
+const char kInstallDir[] = "C:\\Apps\\Marlith";
+const char kPackageKeyPath[] =
+    "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith";
+
+// A registry.reg of about `bytes` bytes: another vendor's keys first and the
+// package's Uninstall entry last, so that every lookup passes the whole file.
+std::string RegistryOfSize(size_t bytes) {
+  const std::string standard = StandardRegistryText();
+  const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
+  std::string text = header;
+  const std::string value = "\"Setting\"=\"" + std::string(64, 'v') + "\"\r\n\r\n";
+  char key[96];
+  for (unsigned i = 0; text.size() + standard.size() < bytes; ++i) {
+    snprintf(key, sizeof key, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Filler\\Key%08u]\r\n", i);
+    text += key;
+    text += value;
+  }
+  return text + standard.substr(header.size());
+}
+
+const ProgressSink kSilentSink{nullptr, [](void*, int) {}, [](void*) {}};
+
+void BM_ExpandPathTemplate(benchmark::State& state) {
+  const std::string installDir = "C:\\" + std::string(state.range(0) - 3, 'd');
+  const char pathTemplate[] = "%i\\data\\pic01.rgb";
+  char buffer[kPathBufferSize];
+  for (auto _ : state) {
+    for (unsigned i = 0; i < sizeof pathTemplate; ++i) buffer[i] = pathTemplate[i];
+    benchmark::DoNotOptimize(ExpandPathTemplate(buffer, kPathBufferSize, installDir.c_str(),
+                                                "C:\\WINDOWS\\SYSTEM32", "C:\\WINDOWS"));
+    benchmark::ClobberMemory();
+  }
+}
+// Install directories of 15 characters, 128, and the longest the context keeps.
+BENCHMARK(BM_ExpandPathTemplate)->Arg(15)->Arg(128)->Arg(kMaxInstallDirChars);
+
+void BM_OpenKeyPath(benchmark::State& state) {
+  MachineFolder machine;
+  machine.WriteRegistry(RegistryOfSize(state.range(0)));
+  RegCloseKey(OpenKeyPath(kPackageKeyPath));  // the first open parses; every row after reuses it
+  for (auto _ : state) {
+    HKEY key = OpenKeyPath(kPackageKeyPath);
+    if (key == nullptr) {
+      state.SkipWithError("the package key did not open");
+      break;
+    }
+    RegCloseKey(key);
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+// One whole run of the 53 rows, the package installed afresh before each.
+void BM_RemovalRun(benchmark::State& state) {
+  MachineFolder machine;
+  const std::string registry = RegistryOfSize(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    machine.AddAll(PackageFiles(kInstallDir));
+    machine.WriteRegistry(registry);
+    state.ResumeTiming();
+    RunRemoval(BuildRunContext(kInstallDir), kSilentSink);
+  }
+  if (machine.ReadRegistry().find("\\marlith]") != std::string::npos) {
+    state.SkipWithError("the package key is still there");
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+constexpr int64_t kKB = 1024;
+constexpr int64_t kMB = 1024 * kKB;
+
+BENCHMARK(BM_OpenKeyPath)
+    ->Arg(1 * kKB)
+    ->Arg(1 * kMB)
+    ->Arg(10 * kMB)
+    ->Arg(50 * kMB)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_RemovalRun)
+    ->Arg(1 * kKB)
+    ->Arg(1 * kMB)
+    ->Arg(10 * kMB)
+    ->Arg(50 * kMB)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();
