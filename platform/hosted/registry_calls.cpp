@@ -59,7 +59,9 @@ uint32_t FindBelow(const RegistryModel& model, uint32_t key, const std::vector<s
 }
 
 // Locks, loads and finds the handle's key: the first half of every call.
+// The process-wide mutex is taken first and let go last.
 struct LoadedKey {
+  std::lock_guard<std::mutex> hold{g_registryMutex};
   RegistryLock lock;
   RegistryFileFacts facts;
   const RegistryDocument* doc = nullptr;
@@ -74,6 +76,20 @@ LONG LoadKey(const KeyPath& path, bool exclusive, LoadedKey* loaded) {
   return loaded->key == RegistryModel::kNone ? ERROR_KEY_DELETED : ERROR_SUCCESS;
 }
 
+// The handle's key loaded under the lock (exclusive for a change), and the
+// subkey named below it in *found (kNone when there is none).
+LONG LoadSubkey(HKEY key, LPCSTR subKey, bool exclusive, LoadedKey* loaded, KeyPath* path,
+                uint32_t* found) {
+  REGSAM access = 0;
+  if (!FindKeyHandle(key, path, &access)) return ERROR_INVALID_HANDLE;
+  std::vector<std::string> names;
+  LONG status = SplitSubkey(subKey, &names);
+  if (status == ERROR_SUCCESS) status = LoadKey(*path, exclusive, loaded);
+  if (status != ERROR_SUCCESS) return status;
+  *found = FindBelow(loaded->doc->model, loaded->key, names, path);
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
@@ -81,19 +97,11 @@ LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   KeyPath path;
-  REGSAM access = 0;
-  if (!FindKeyHandle(key, &path, &access)) return ERROR_INVALID_HANDLE;
-  std::vector<std::string> names;
-  LONG status = SplitSubkey(subKey, &names);
-  if (status != ERROR_SUCCESS) return status;
-
-  std::lock_guard<std::mutex> hold(g_registryMutex);
   LoadedKey loaded;
-  status = LoadKey(path, false, &loaded);
+  uint32_t found = RegistryModel::kNone;
+  const LONG status = LoadSubkey(key, subKey, false, &loaded, &path, &found);
   if (status != ERROR_SUCCESS) return status;
-  if (FindBelow(loaded.doc->model, loaded.key, names, &path) == RegistryModel::kNone) {
-    return ERROR_FILE_NOT_FOUND;
-  }
+  if (found == RegistryModel::kNone) return ERROR_FILE_NOT_FOUND;
   if ((desired & kWriteRights) != 0 && loaded.facts.readOnly) return ERROR_ACCESS_DENIED;
   *result = NewKeyHandle(path, desired);
   return ERROR_SUCCESS;
@@ -106,19 +114,12 @@ LONG WINAPI RegCloseKey(HKEY key) {
 LONG WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   if (subKey == nullptr) return ERROR_INVALID_PARAMETER;
   KeyPath path;
-  REGSAM access = 0;
-  if (!FindKeyHandle(key, &path, &access)) return ERROR_INVALID_HANDLE;
-  std::vector<std::string> names;
-  LONG status = SplitSubkey(subKey, &names);
-  if (status != ERROR_SUCCESS) return status;
-
-  std::lock_guard<std::mutex> hold(g_registryMutex);
   LoadedKey loaded;
-  status = LoadKey(path, true, &loaded);
+  uint32_t target = RegistryModel::kNone;
+  const LONG status = LoadSubkey(key, subKey, true, &loaded, &path, &target);
   if (status != ERROR_SUCCESS) return status;
-  const RegistryModel& model = loaded.doc->model;
-  const uint32_t target = FindBelow(model, loaded.key, names, &path);
   if (target == RegistryModel::kNone) return ERROR_FILE_NOT_FOUND;
+  const RegistryModel& model = loaded.doc->model;
   if (model.IsRoot(target) || model.HasSubkeys(target) || loaded.facts.readOnly) {
     return ERROR_ACCESS_DENIED;
   }
@@ -131,7 +132,6 @@ LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
   if (!FindKeyHandle(key, &path, &access)) return ERROR_INVALID_HANDLE;
   if ((access & kSetValueRights) == 0) return ERROR_ACCESS_DENIED;
 
-  std::lock_guard<std::mutex> hold(g_registryMutex);
   LoadedKey loaded;
   const LONG status = LoadKey(path, true, &loaded);
   if (status != ERROR_SUCCESS) return status;
