@@ -1,6 +1,7 @@
 // Maps the host's current directory onto the machine's drives.
 #include "current_directory.h"
 
+#include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,13 +38,21 @@ WindowsPath HostedCurrentDirectory() {
   WindowsPath current;
   const char* root = MachineRoot();
   if (root == nullptr) return current;
+  DIR* folder = opendir(root);
+  if (folder == nullptr) return current;
+  // Only the drive folders that exist are resolved: one listing instead of a
+  // path resolution for every letter on every file call.
   const std::string here = RealPath(".");
-  for (char letter = 'a'; letter <= 'z'; ++letter) {
-    const std::string folder = RealPath(std::string(root) + "/drive_" + letter);
-    if (NamesBelow(folder, here, &current.names)) {
-      current.drive = static_cast<char>(letter - 'a' + 'A');
-      return current;
+  while (const dirent* entry = readdir(folder)) {
+    const char* name = entry->d_name;
+    if (strncmp(name, "drive_", 6) != 0 || name[6] < 'a' || name[6] > 'z' || name[7] != '\0') {
+      continue;
+    }
+    if (NamesBelow(RealPath(std::string(root) + "/" + name), here, &current.names)) {
+      current.drive = static_cast<char>(name[6] - 'a' + 'A');
+      break;
     }
   }
+  closedir(folder);
   return current;
 }
