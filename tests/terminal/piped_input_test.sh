@@ -8,19 +8,7 @@ marlun=$1
 make_machine=$2
 work=$(mktemp -d /tmp/marlun-piped-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAILED: $name" >&2
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/checks.sh"
 
 # run NAME INPUT: runs marlun on a fresh sample machine with INPUT on stdin.
 run() {
@@ -62,5 +50,4 @@ check "no input at all: status 3" [ "$status" -eq 3 ]
 run tab_then_space '\t\033[Z '
 check "Tab, Shift+Tab, Space: status 0" [ "$status" -eq 0 ]
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish_checks

@@ -11,19 +11,7 @@ work=$(mktemp -d /tmp/marlun-tmux-XXXXXX)
 socket="marlun-test-$$"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAILED: $name" >&2
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/checks.sh"
 
 screen() { tmux_ capture-pane -p -t dialog; }
 has() { screen | grep -qF -- "$1"; }
@@ -94,5 +82,4 @@ check "SIGTERM: terminal settings restored" same_terminal term
 check "SIGTERM: the dialog is gone from the screen" \
   test -z "$(screen | grep -F 'Uninstall MARLITH')"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish_checks
