@@ -30,6 +30,10 @@ struct CachedRegistry {
 
 CachedRegistry g_cache;  // the process's one parse of its machine's registry
 
+// Every call reads the file into this buffer, which keeps its memory between
+// calls, so that a large file is not faulted into fresh pages on every read.
+std::string g_readBuffer;
+
 bool ReadWhole(int fd, size_t size, std::string* bytes) {
   bytes->resize(size);
   size_t done = 0;
@@ -98,7 +102,8 @@ LONG LoadRegistry(const RegistryDocument** doc, RegistryFileFacts* facts) {
   if (MachineRoot() == nullptr) return ERROR_CANTOPEN;
   const std::string path = MachinePath("registry.reg");
   *facts = RegistryFileFacts();
-  std::string bytes;
+  std::string& bytes = g_readBuffer;
+  bytes.clear();
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno != ENOENT) return ERROR_CANTREAD;
   if (fd >= 0) {
@@ -111,7 +116,7 @@ LONG LoadRegistry(const RegistryDocument** doc, RegistryFileFacts* facts) {
   }
   if (!g_cache.valid || g_cache.path != path || g_cache.doc.bytes != bytes) {
     RegistryParseError error;
-    g_cache.parsed = ParseRegistry(std::move(bytes), &g_cache.doc, &error);
+    g_cache.parsed = ParseRegistry(bytes, &g_cache.doc, &error);
     g_cache.path = path;
     g_cache.valid = true;
   }
