@@ -3,6 +3,8 @@
 #define MARLUN_PLATFORM_WIN32_H
 
 #include <windows.h>
+
+// After windows.h, whose types it uses.
 #include <commctrl.h>
 
 #endif

@@ -5,8 +5,8 @@
 #define MARLUN_HOSTED_WIN32_H
 
 #include "win32_base.h"
-#include "win32_system.h"
 #include "win32_registry.h"
+#include "win32_system.h"
 #include "win32_user.h"
 
 #endif
