@@ -85,20 +85,14 @@ void BM_RemovalRun(benchmark::State& state) {
 constexpr int64_t kKB = 1024;
 constexpr int64_t kMB = 1024 * kKB;
 
-BENCHMARK(BM_OpenKeyPath)
-    ->Arg(1 * kKB)
-    ->Arg(1 * kMB)
-    ->Arg(10 * kMB)
-    ->Arg(50 * kMB)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK(BM_RemovalRun)
-    ->Arg(1 * kKB)
-    ->Arg(1 * kMB)
-    ->Arg(10 * kMB)
-    ->Arg(50 * kMB)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+// registry.reg of 1 KB, 1 MB, 10 MB and 50 MB, with the complexity fitted.
+void OverRegistrySizes(benchmark::internal::Benchmark* benchmark) {
+  for (int64_t size : {1 * kKB, 1 * kMB, 10 * kMB, 50 * kMB}) benchmark->Arg(size);
+  benchmark->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+}
+
+BENCHMARK(BM_OpenKeyPath)->Apply(OverRegistrySizes);
+BENCHMARK(BM_RemovalRun)->Apply(OverRegistrySizes);
 
 }  // namespace
 
