@@ -13,7 +13,8 @@ tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
 source "$(dirname "$0")/checks.sh"
 
-screen() { tmux_ capture-pane -p -t dialog; }
+session=
+screen() { tmux_ capture-pane -p -t "$session"; }
 has() { screen | grep -qF -- "$1"; }
 
 # wait_for CONDITION...: up to 10 s.
@@ -38,8 +39,11 @@ stty -g > '$work/$1.stty-after'
 mv '$work/$1.status.tmp' '$work/$1.status'
 sleep 60
 SCRIPT
-  tmux_ kill-session -t dialog 2>/dev/null
-  tmux_ new-session -d -s dialog -x 80 -y 24 "TERM=screen bash '$work/$1.sh'"
+  # The new session comes first: killing the server's last session would end
+  # the server while the next one is being made.
+  tmux_ new-session -d -s "$1" -x 80 -y 24 "TERM=screen bash '$work/$1.sh'"
+  [ -n "$session" ] && tmux_ kill-session -t "$session" 2>/dev/null
+  session=$1
 }
 
 status_of() { cat "$work/$1.status" 2>/dev/null; }
@@ -58,13 +62,13 @@ check "full bar" has '[######################]'
 check "close box" has '[x]'
 
 for key in Escape C-c M-F4; do
-  tmux_ send-keys -t dialog "$key"
+  tmux_ send-keys -t "$session" "$key"
   sleep 0.5
   check "$key changes nothing" test "$(screen)" = "$(cat "$work/done.txt")"
   check "$key does not end marlun" test ! -e "$work/enter.status"
 done
 
-tmux_ send-keys -t dialog Enter
+tmux_ send-keys -t "$session" Enter
 check "Enter ends marlun" wait_for finished enter
 check "Enter: status 0" test "$(status_of enter)" = 0
 check "Enter: terminal settings restored" same_terminal enter
@@ -72,7 +76,7 @@ check "Enter: the dialog is gone from the screen" test -z "$(screen | grep -F 'U
 
 start term
 check "second run: dialog drawn" wait_for has '[>   OK   <]'
-shell_pid=$(tmux_ display -p -t dialog '#{pane_pid}')
+shell_pid=$(tmux_ display -p -t "$session" '#{pane_pid}')
 marlun_pid=$(ps -o pid= --ppid "$shell_pid" | head -n 1 | tr -d ' ')
 check "second run: marlun's process found" test -n "$marlun_pid"
 [ -n "$marlun_pid" ] && kill -TERM "$marlun_pid"
