@@ -24,7 +24,8 @@ target_sources(win32_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/windowing_testing.cpp)
 
 # The same resource script as the Windows build, preprocessed with the C
-# compiler (RC_INVOKED, the hosted headers) and compiled by llvm-rc.
+# compiler (RC_INVOKED, the hosted headers) and compiled by llvm-rc. The input
+# follows "--": llvm-rc reads an absolute path such as /c... as an option.
 find_program(MARLUN_LLVM_RC NAMES llvm-rc-14 llvm-rc REQUIRED)
 set(marlun_res_dir ${CMAKE_CURRENT_BINARY_DIR}/resources)
 set(MARLUN_HOSTED_RES ${marlun_res_dir}/marlun.res CACHE INTERNAL "The hosted build's .res")
@@ -37,7 +38,7 @@ add_custom_command(
           -I${CMAKE_CURRENT_LIST_DIR}/include -I${PROJECT_SOURCE_DIR}/resources
           ${PROJECT_SOURCE_DIR}/resources/marlun.rc -o ${marlun_res_dir}/marlun.rc.i
   COMMAND ${MARLUN_LLVM_RC} /no-preprocess /I ${PROJECT_SOURCE_DIR}/resources
-          /FO ${marlun_res_dir}/marlun.res ${marlun_res_dir}/marlun.rc.i
+          /FO ${marlun_res_dir}/marlun.res -- ${marlun_res_dir}/marlun.rc.i
   DEPENDS ${marlun_resource_inputs}
   COMMENT "Compiling resources/marlun.rc with llvm-rc"
   VERBATIM)
