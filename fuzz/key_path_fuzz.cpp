@@ -7,7 +7,7 @@
 
 #include "fuzz_machine.h"
 #include "key_path.h"
-#include "registry_handles.h"
+#include "registry/registry_handles.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <string>
 
-#include "drive_folder.h"
+#include "files/drive_folder.h"
+#include "files/windows_path.h"
 #include "fuzz_machine.h"
 #include "win32.h"
-#include "windows_path.h"
 #include "windows_path_model.h"
 
 namespace fs = std::filesystem;

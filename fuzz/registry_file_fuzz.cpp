@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "registry_edit.h"
-#include "registry_names.h"
-#include "registry_parse.h"
+#include "registry/registry_edit.h"
+#include "registry/registry_names.h"
+#include "registry/registry_parse.h"
 
 namespace {
 

@@ -1,12 +1,5 @@
 # Writes a C++ source that holds the bytes of INPUT as SYMBOL and its size as
-# SYMBOL##Size (SYMBOL defaults to kEmbeddedResources, with embedded_resources.h).
-# Run as: cmake -DINPUT=file.res -DOUTPUT=file.cpp [-DSYMBOL=name] -P embed_bytes.cmake
-if(NOT SYMBOL)
-  set(SYMBOL kEmbeddedResources)
-  set(declarations "#include \"embedded_resources.h\"\n")
-else()
-  set(declarations "#include <stddef.h>\n\nextern const unsigned char ${SYMBOL}[];\nextern const size_t ${SYMBOL}Size;\n")
-endif()
+# SYMBOL##Size. Run as: cmake -DINPUT=file.res -DOUTPUT=file.cpp -DSYMBOL=name -P embed_bytes.cmake
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" digits)
 math(EXPR size "${digits} / 2")
@@ -15,7 +8,9 @@ string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x
        bytes "${bytes}")
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from ${INPUT}; do not edit.\n"
-  "${declarations}\n"
+  "#include <stddef.h>\n\n"
+  "extern const unsigned char ${SYMBOL}[];\n"
+  "extern const size_t ${SYMBOL}Size;\n\n"
   "alignas(4) const unsigned char ${SYMBOL}[] = {\n  ${bytes}\n};\n"
   "const size_t ${SYMBOL}Size = ${size};\n")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

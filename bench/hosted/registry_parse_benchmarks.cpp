@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "registry/registry_parse.h"
 #include "registry_generated_files.h"
-#include "registry_parse.h"
 #include "registry_test_files.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "registry/registry_parse.h"
 #include "registry_generated_files.h"
-#include "registry_parse.h"
 #include "win32.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "message_queue.h"
-#include "resource_module.h"
-#include "window_view.h"
+#include "modules/resource_module.h"
+#include "windowing/message_queue.h"
+#include "windowing/window_view.h"
 #include "windowing_fixture.h"
 
 extern const unsigned char kNavigationResources[];
@@ -41,8 +41,8 @@ class DialogManager : public HostedWindowing {
 
   int FocusedId(HWND dialog) {
     WindowView view;
-    if (FocusedWindow() == dialog) return 0;
-    return ViewWindow(FocusedWindow(), &view) ? view.id : -1;
+    if (FocusWindow() == dialog) return 0;
+    return ViewWindow(FocusWindow(), &view) ? view.id : -1;
   }
 };
 
@@ -111,8 +111,8 @@ TEST_F(DialogManager, KeysClicksAndCloseRequestsBecomeCommands) {
       {"a press released outside the button does nothing",
        kFirst,
        [](HWND dialog) {
-         QueueMouseButton(CentreOf(GetDlgItem(dialog, kFirst)), true);
-         QueueMouseButton(CentreOf(GetDlgItem(dialog, kDefault)), false);
+         QueueMouseEvent(CentreOf(GetDlgItem(dialog, kFirst)), true);
+         QueueMouseEvent(CentreOf(GetDlgItem(dialog, kDefault)), false);
        },
        {}},
   };
@@ -134,7 +134,7 @@ TEST_F(DialogManager, KeysClicksAndCloseRequestsBecomeCommands) {
 TEST_F(DialogManager, DisabledDefaultAndCancelButtonsNeverProduceTheirCommands) {
   const HWND dialog = Open(kAllDisabledDialog);
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(FocusedWindow(), dialog);  // no control can take the focus
+  EXPECT_EQ(FocusWindow(), dialog);  // no control can take the focus
   QueueKeyPress(VK_RETURN);
   QueueKeyPress(VK_SPACE);
   QueueKeyPress(VK_ESCAPE);
@@ -150,7 +150,7 @@ TEST_F(DialogManager, DisabledDefaultAndCancelButtonsNeverProduceTheirCommands) 
   EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
   SetFocus(GetDlgItem(dialog, IDOK));
   EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
-  EXPECT_EQ(FocusedWindow(), nullptr);
+  EXPECT_EQ(FocusWindow(), nullptr);
   QueueKeyPress(VK_SPACE);
   PumpQueue(dialog);
   EXPECT_TRUE(g_commands.empty());

@@ -1,6 +1,6 @@
 // The compiled dialog template, read from the hosted build's .res and from the
 // bytes embedded in the program, field by field; and the readers' bounds.
-#include "dialog_template.h"
+#include "dialog/dialog_template.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "controls/window_classes.h"
 #include "embedded_resources.h"
+#include "modules/resource_file.h"
 #include "resource.h"
-#include "resource_file.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "machine_folder.h"
-#include "message_queue.h"
 #include "removal_run.h"
 #include "resource.h"
 #include "run_context.h"
-#include "window_geometry.h"
-#include "window_tree.h"
-#include "window_view.h"
+#include "windowing/message_queue.h"
+#include "windowing/window_geometry.h"
+#include "windowing/window_tree.h"
+#include "windowing/window_view.h"
 #include "windowing_fixture.h"
 
 namespace {
@@ -184,7 +184,7 @@ TEST_F(ProgressDialog, BarReadsZeroThenEachRowThenHundredWithOkFocused) {
   const HWND ok = GetDlgItem(dialog, IDOK);
   EXPECT_EQ(BarPosition(dialog), 100);
   EXPECT_TRUE(IsEnabled(ok));
-  EXPECT_EQ(FocusedWindow(), ok);
+  EXPECT_EQ(FocusWindow(), ok);
   EXPECT_EQ(StaticText(dialog), "Uninstalling MARLITH...");
 }
 
@@ -233,7 +233,7 @@ TEST_F(ProgressDialog, AfterTheRunCancelIsIgnoredAndOkEndsWithZero) {
         [dialog, &press, &checked] {
           const HWND ok = GetDlgItem(dialog, IDOK);
           EXPECT_TRUE(IsEnabled(ok));
-          EXPECT_EQ(FocusedWindow(), ok);
+          EXPECT_EQ(FocusWindow(), ok);
           EXPECT_EQ(BarPosition(dialog), 100);
           EXPECT_EQ(StaticText(dialog), "Uninstalling MARLITH...");
           checked = true;

@@ -1,5 +1,5 @@
 // The key bytes of standard input, as `printf ... | marlun` sends them.
-#include "stdin_keys.h"
+#include "terminal/stdin_keys.h"
 
 #include <gtest/gtest.h>
 

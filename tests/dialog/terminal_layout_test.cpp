@@ -1,6 +1,6 @@
 // The program's dialog as the terminal draws it: where each control lands in
 // cells, how the bar and OK's states read, and what a click on a cell means.
-#include "terminal_layout.h"
+#include "terminal/terminal_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "windowing_fixture.h"
 
 #include "embedded_resources.h"
-#include "resource_module.h"
-#include "window_view.h"
-#include "windowing_testing.h"
+#include "modules/resource_module.h"
+#include "testing/windowing_testing.h"
+#include "windowing/window_view.h"
 
 void HostedWindowing::SetUp() {
   ResetHostedWindowing();

@@ -9,8 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "hosted_input.h"
 #include "win32.h"
+#include "windowing/hosted_input.h"
+#include "windowing/windowing_host.h"
 
 // What a wait with no step left ends with, so a test never hangs.
 constexpr int kStarvedExitCode = 77;

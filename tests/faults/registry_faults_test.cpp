@@ -26,8 +26,8 @@
 
 #include "key_path.h"
 #include "machine_folder.h"
-#include "registry_handles.h"
-#include "registry_parse.h"
+#include "registry/registry_handles.h"
+#include "registry/registry_parse.h"
 #include "win32.h"
 
 namespace fs = std::filesystem;

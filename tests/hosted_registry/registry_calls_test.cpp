@@ -9,7 +9,7 @@
 
 #include "key_path.h"
 #include "machine_folder.h"
-#include "registry_handles.h"
+#include "registry/registry_handles.h"
 #include "registry_test_files.h"
 #include "removal_table.h"
 #include "win32.h"

@@ -8,8 +8,8 @@
 
 #include "key_path.h"
 #include "machine_folder.h"
-#include "registry_handles.h"
-#include "registry_names.h"
+#include "registry/registry_handles.h"
+#include "registry/registry_names.h"
 #include "registry_test_files.h"
 #include "win32.h"
 

@@ -1,6 +1,6 @@
 // The export-file grammar: what each form of line imports as, and files that
 // are refused whole (every call fails, the file is never rewritten).
-#include "registry_parse.h"
+#include "registry/registry_parse.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "machine_folder.h"
-#include "registry_names.h"
+#include "registry/registry_names.h"
 #include "registry_test_files.h"
 #include "win32.h"
 

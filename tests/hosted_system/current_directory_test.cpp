@@ -1,6 +1,6 @@
 // The hosted current directory: the Windows path of the host's current
 // directory inside a drive folder, otherwise C:\.
-#include "current_directory.h"
+#include "files/current_directory.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>

@@ -1,5 +1,5 @@
 // The Windows path grammar, as text in and text out.
-#include "windows_path.h"
+#include "files/windows_path.h"
 
 #include <gtest/gtest.h>
 

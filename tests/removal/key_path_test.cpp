@@ -7,7 +7,7 @@
 #include <string>
 
 #include "machine_folder.h"
-#include "registry_handles.h"
+#include "registry/registry_handles.h"
 #include "removal_run.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "registry_names.h"
+#include "registry/registry_names.h"
 
 // The UTF-8 text as a UTF-16LE file after its byte-order mark.
 inline std::string Utf16File(const std::string& text) {

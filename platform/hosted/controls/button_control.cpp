@@ -1,7 +1,10 @@
 // Stands for the push button class: Space or a mouse click inside it presses
 // it, and a press sends BN_CLICKED to the parent unless the button is disabled.
-#include "window_procedures.h"
-#include "window_tree.h"
+#include "controls/button_control.h"
+
+#include "windowing/default_window_proc.h"
+#include "windowing/window_messages.h"
+#include "windowing/window_tree.h"
 
 namespace {
 
@@ -22,10 +25,14 @@ void Release(HWND button, bool click) {
                reinterpret_cast<LPARAM>(button));
 }
 
+// A push button says whether it is the default one; other button types are buttons only.
 LRESULT OnGetDialogCode(HWND button) {
   const Window* record = FindWindowRecord(button);
-  const bool isDefault = (record->style & 0x0F) == BS_DEFPUSHBUTTON;
-  return DLGC_BUTTON | (isDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+  switch (record->style & BS_TYPEMASK) {
+    case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    default: return DLGC_BUTTON;
+  }
 }
 
 LRESULT OnKeyDown(HWND button, WPARAM key) {

@@ -1,7 +1,9 @@
 // Stands for the common controls' progress bar class "msctls_progress32":
 // a position within a range (0 to 100 until set), clamped to it.
-#include "window_procedures.h"
-#include "window_tree.h"
+#include "controls/progress_control.h"
+
+#include "windowing/default_window_proc.h"
+#include "windowing/window_tree.h"
 
 namespace {
 

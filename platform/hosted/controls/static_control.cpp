@@ -1,5 +1,8 @@
 // Stands for the static text class: shows its text and takes no input.
-#include "window_procedures.h"
+#include "controls/static_control.h"
+
+#include "windowing/default_window_proc.h"
+#include "windowing/window_messages.h"
 
 LRESULT StaticWindowProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

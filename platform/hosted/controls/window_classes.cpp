@@ -1,40 +1,44 @@
 // Stands for the class registry: the system's button and static classes are
 // always there; the common controls' progress bar comes with InitCommonControls.
-#include "window_classes.h"
+#include "controls/window_classes.h"
 
-#include <strings.h>
+#include "controls/button_control.h"
+#include "controls/progress_control.h"
+#include "controls/static_control.h"
+#include "core/ascii.h"
 
 namespace {
+
+constexpr WindowClass kButtonClass = {WindowKind::Button, ButtonWindowProc};
+constexpr WindowClass kStaticClass = {WindowKind::Static, StaticWindowProc};
+constexpr WindowClass kProgressClass = {WindowKind::Progress, ProgressWindowProc};
 
 bool g_commonControls = false;
 
 }  // namespace
 
-bool KindForClass(const TemplateName& windowClass, WindowKind* kind) {
-  switch (windowClass.form) {
-    case TemplateName::Form::Ordinal:
-      if (windowClass.ordinal == kButtonClassOrdinal)
-        *kind = WindowKind::Button;
-      else if (windowClass.ordinal == kStaticClassOrdinal)
-        *kind = WindowKind::Static;
-      else
-        return false;
-      return true;
-    case TemplateName::Form::Name: {
-      const char* name = windowClass.name.c_str();
-      if (strcasecmp(name, "Button") == 0)
-        *kind = WindowKind::Button;
-      else if (strcasecmp(name, "Static") == 0)
-        *kind = WindowKind::Static;
-      else if (g_commonControls && strcasecmp(name, PROGRESS_CLASSA) == 0)
-        *kind = WindowKind::Progress;
-      else
-        return false;
-      return true;
-    }
-    case TemplateName::Form::None: return false;
+bool FindClassByName(const char* name, WindowClass* found) {
+  if (EqualIgnoringAsciiCase(name, "Button")) {
+    *found = kButtonClass;
+  } else if (EqualIgnoringAsciiCase(name, "Static")) {
+    *found = kStaticClass;
+  } else if (g_commonControls && EqualIgnoringAsciiCase(name, PROGRESS_CLASSA)) {
+    *found = kProgressClass;
+  } else {
+    return false;
   }
-  return false;
+  return true;
+}
+
+bool FindClassByOrdinal(WORD ordinal, WindowClass* found) {
+  if (ordinal == kButtonClassOrdinal) {
+    *found = kButtonClass;
+  } else if (ordinal == kStaticClassOrdinal) {
+    *found = kStaticClass;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void ForgetCommonControls() { g_commonControls = false; }

@@ -1,5 +1,5 @@
 // Machine folder lookup for every hosted service.
-#include "machine_root.h"
+#include "core/machine_root.h"
 
 #include <stdlib.h>
 

@@ -1,17 +1,14 @@
 // Stands for modeless dialog creation (CreateDialogParamA): finds the DIALOG
 // resource in the module, builds the dialog and its controls from the
 // template, sends WM_INITDIALOG, and gives the focus if the procedure asks.
-#include "dialog_navigation.h"
-#include "dialog_template.h"
-#include "dialog_units.h"
-#include "resource_file.h"
-#include "resource_module.h"
-#include "window_classes.h"
-#include "window_tree.h"
-
-#ifndef ERROR_INVALID_DATA
-#define ERROR_INVALID_DATA 13L
-#endif
+#include "controls/window_classes.h"
+#include "dialog/dialog_navigation.h"
+#include "dialog/dialog_template.h"
+#include "dialog/dialog_units.h"
+#include "dialog/dialog_window_proc.h"
+#include "modules/resource_file.h"
+#include "modules/resource_module.h"
+#include "windowing/window_tree.h"
 
 namespace {
 
@@ -34,12 +31,22 @@ bool LoadTemplate(HINSTANCE instance, LPCSTR templateName, DialogTemplate* dialo
   return true;
 }
 
+// The registered class a template's class field names; false when there is none.
+bool ClassForTemplate(const TemplateName& windowClass, WindowClass* found) {
+  switch (windowClass.form) {
+    case TemplateName::Form::Ordinal: return FindClassByOrdinal(windowClass.ordinal, found);
+    case TemplateName::Form::Name: return FindClassByName(windowClass.name.c_str(), found);
+    case TemplateName::Form::None: return false;
+  }
+  return false;
+}
+
 // Every control's class must exist before anything is made, as creation
 // fails as a whole on Windows when one control can't be created.
 bool ClassesExist(const DialogTemplate& dialog) {
   for (const DialogItemTemplate& item : dialog.items) {
-    WindowKind kind;
-    if (!KindForClass(item.windowClass, &kind)) {
+    WindowClass windowClass;
+    if (!ClassForTemplate(item.windowClass, &windowClass)) {
       SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
       return false;
     }
@@ -52,7 +59,7 @@ bool ClassesExist(const DialogTemplate& dialog) {
 }
 
 HWND MakeDialogWindow(const DialogTemplate& dialog, HWND owner, DLGPROC dialogProc) {
-  Window& window = AddWindow(WindowKind::Dialog, nullptr);
+  Window& window = AddWindow(WindowKind::Dialog, DialogWindowProc, nullptr);
   window.style = dialog.style & ~static_cast<DWORD>(WS_VISIBLE);
   window.exStyle = dialog.exStyle;
   window.text = dialog.caption;
@@ -72,9 +79,9 @@ HWND MakeDialogWindow(const DialogTemplate& dialog, HWND owner, DLGPROC dialogPr
 }
 
 void MakeControl(HWND dialog, const DialogItemTemplate& item, BaseUnits units) {
-  WindowKind kind = WindowKind::Static;
-  KindForClass(item.windowClass, &kind);
-  Window& control = AddWindow(kind, dialog);
+  WindowClass windowClass = {WindowKind::Static, nullptr};
+  ClassForTemplate(item.windowClass, &windowClass);  // ClassesExist made sure of it
+  Window& control = AddWindow(windowClass.kind, windowClass.procedure, dialog);
   control.style = item.style;
   control.exStyle = item.exStyle;
   control.id = item.id;

@@ -1,10 +1,11 @@
 // Stands for the dialog manager's keyboard handling (IsDialogMessageA): Tab
 // and Shift+Tab move the focus, Enter presses the default button, Escape
 // asks for IDCANCEL; everything else for the dialog is dispatched as usual.
-#include "dialog_navigation.h"
-#include "message_queue.h"
-#include "window_procedures.h"
-#include "window_tree.h"
+#include "core/ascii.h"
+#include "dialog/dialog_navigation.h"
+#include "windowing/message_queue.h"
+#include "windowing/window_messages.h"
+#include "windowing/window_tree.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool HandleDialogKey(HWND dialog, WPARAM key) {
 }
 
 bool IsDialogKeyCharacter(WPARAM character) {
-  return character == '\t' || character == '\r' || character == 0x1B;
+  return character == '\t' || character == '\r' || character == kAsciiEscape;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The dialog manager's order of controls: template order is tab order.
-#include "dialog_navigation.h"
+#include "dialog/dialog_navigation.h"
 
-#include "window_tree.h"
+#include "windowing/window_messages.h"
+#include "windowing/window_tree.h"
 
 namespace {
 
@@ -10,6 +11,8 @@ bool IsTabStop(HWND control) {
   return record != nullptr && (record->style & WS_TABSTOP) && IsVisibleInTree(control) &&
          IsEnabledInTree(control);
 }
+
+LRESULT DialogCode(HWND control) { return SendMessageA(control, WM_GETDLGCODE, 0, 0); }
 
 }  // namespace
 
@@ -34,17 +37,12 @@ int DefaultButtonId(HWND dialog) {
   const Window* record = FindWindowRecord(dialog);
   if (record == nullptr) return IDOK;
   for (HWND control : record->children) {
-    const Window* child = FindWindowRecord(control);
-    if (child->kind == WindowKind::Button && (child->style & 0x0F) == BS_DEFPUSHBUTTON) {
-      return child->id;
-    }
+    if (DialogCode(control) & DLGC_DEFPUSHBUTTON) return FindWindowRecord(control)->id;
   }
   return IDOK;
 }
 
 bool IsPushButton(HWND window) {
-  const Window* record = FindWindowRecord(window);
-  if (record == nullptr || record->kind != WindowKind::Button) return false;
-  const DWORD type = record->style & 0x0F;
-  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+  return FindWindowRecord(window) != nullptr &&
+         (DialogCode(window) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
 }

@@ -8,10 +8,11 @@
 // wrapping round; from null, the first (or last). Null when there is none.
 HWND NextTabItem(HWND dialog, HWND from, bool backwards);
 
-// The id of the dialog's default push button, IDOK when none is marked.
+// The id of the dialog's default push button (the first child whose
+// WM_GETDLGCODE says so), IDOK when there is none.
 int DefaultButtonId(HWND dialog);
 
-// Whether the window is a push button (default or not).
+// Whether the window is a push button (default or not), as its WM_GETDLGCODE says.
 bool IsPushButton(HWND window);
 
 #endif

@@ -1,7 +1,9 @@
 // Reads the DIALOG template layout: a header of style, extended style, item
 // count, position and size; menu, class and caption fields; the font when
 // DS_SETFONT; then DWORD-aligned items. Strings are UTF-16LE.
-#include "dialog_template.h"
+#include "dialog/dialog_template.h"
+
+#include "core/binary_text.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ class TemplateReader {
       ok_ = false;
       return 0;
     }
-    const WORD value = static_cast<WORD>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
+    const WORD value = ReadLittleEndian16(bytes_ + pos_);
     pos_ += 2;
     return value;
   }
@@ -41,7 +43,7 @@ class TemplateReader {
   std::string Text() {
     std::string text;
     for (WORD unit = Word(); ok_ && unit != 0; unit = Word()) {
-      text += unit <= 0xFF ? static_cast<char>(unit) : '?';
+      text += NarrowUtf16Unit(unit);
     }
     return text;
   }

@@ -42,10 +42,6 @@ struct DialogTemplate {
   std::vector<DialogItemTemplate> items;
 };
 
-// The standard control class ordinals of a template.
-constexpr WORD kButtonClassOrdinal = 0x0080;
-constexpr WORD kStaticClassOrdinal = 0x0082;
-
 // False when the bytes are not a whole DIALOG template (the extended DIALOGEX
 // form included, which this stand-in does not read).
 bool ParseDialogTemplate(const unsigned char* bytes, size_t size, DialogTemplate* result);

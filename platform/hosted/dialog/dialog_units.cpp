@@ -1,5 +1,5 @@
 // Dialog-unit arithmetic of the hosted screen; the metrics are in dialog_units.h.
-#include "dialog_units.h"
+#include "dialog/dialog_units.h"
 
 namespace {
 

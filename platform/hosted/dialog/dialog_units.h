@@ -10,8 +10,8 @@
 #ifndef MARLUN_HOSTED_DIALOG_UNITS_H
 #define MARLUN_HOSTED_DIALOG_UNITS_H
 
-#include "dialog_template.h"
-#include "window_tree.h"
+#include "dialog/dialog_template.h"
+#include "windowing/window_tree.h"
 
 struct BaseUnits {
   int x;

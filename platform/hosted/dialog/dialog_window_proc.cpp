@@ -1,9 +1,12 @@
 // Stands for the dialog class's window procedure: the dialog procedure sees
 // every message first; what it returns FALSE on gets the default handling.
-#include "dialog_navigation.h"
-#include "message_queue.h"
-#include "window_procedures.h"
-#include "window_tree.h"
+#include "dialog/dialog_window_proc.h"
+
+#include "dialog/dialog_navigation.h"
+#include "windowing/default_window_proc.h"
+#include "windowing/message_queue.h"
+#include "windowing/window_messages.h"
+#include "windowing/window_tree.h"
 
 namespace {
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "command_line_tail.h"
+#include "core/machine_root.h"
 #include "embedded_resources.h"
-#include "machine_root.h"
-#include "resource_module.h"
-#include "stdin_keys.h"
-#include "terminal_screen.h"
+#include "modules/resource_module.h"
+#include "terminal/stdin_keys.h"
+#include "terminal/terminal_screen.h"
 #include "win32.h"
+#include "windowing/windowing_host.h"
 
 namespace {
 

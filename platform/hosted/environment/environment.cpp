@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "environment_lookup.h"
+#include "core/ascii.h"
+#include "environment/environment_lookup.h"
 #include "win32.h"
-#include "windows_path.h"
 
 namespace {
 

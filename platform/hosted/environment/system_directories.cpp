@@ -2,7 +2,7 @@
 // the environment's windir names another Windows directory.
 #include <string>
 
-#include "environment_lookup.h"
+#include "environment/environment_lookup.h"
 #include "win32.h"
 
 namespace {

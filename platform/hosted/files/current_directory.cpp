@@ -1,12 +1,12 @@
 // Maps the host's current directory onto the machine's drives.
-#include "current_directory.h"
+#include "files/current_directory.h"
 
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "machine_root.h"
+#include "core/machine_root.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #ifndef MARLUN_HOSTED_CURRENT_DIRECTORY_H
 #define MARLUN_HOSTED_CURRENT_DIRECTORY_H
 
-#include "windows_path.h"
+#include "files/windows_path.h"
 
 // The Windows path of the host's current directory when it lies inside a
 // drive folder of the machine; otherwise C:\.

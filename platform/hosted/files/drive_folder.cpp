@@ -1,7 +1,7 @@
 // Resolution of Windows paths into a drive folder with no way out: openat2
 // with RESOLVE_IN_ROOT from the drive folder for every prefix, single names
 // without following links for everything else.
-#include "drive_folder.h"
+#include "files/drive_folder.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -13,7 +13,8 @@
 
 #include <utility>
 
-#include "machine_root.h"
+#include "core/ascii.h"
+#include "core/machine_root.h"
 
 namespace {
 

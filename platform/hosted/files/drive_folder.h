@@ -8,8 +8,8 @@
 
 #include <string>
 
+#include "files/windows_path.h"
 #include "win32_base.h"
-#include "windows_path.h"
 
 // A host file descriptor, closed when it goes.
 class HostFd {

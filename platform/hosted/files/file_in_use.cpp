@@ -1,6 +1,6 @@
 // Stands for Windows' refusal to delete open files: the running image, files
 // locked by other processes, and the current directory.
-#include "file_in_use.h"
+#include "files/file_in_use.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -4,11 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "current_directory.h"
-#include "drive_folder.h"
-#include "file_in_use.h"
+#include "files/current_directory.h"
+#include "files/drive_folder.h"
+#include "files/file_in_use.h"
+#include "files/windows_path.h"
 #include "win32.h"
-#include "windows_path.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // Windows path grammar: drive, separators, "." and "..", trailing dots and
 // spaces, invalid and reserved names. Text in, text out.
-#include "windows_path.h"
+#include "files/windows_path.h"
 
 #include <string.h>
+
+#include "core/ascii.h"
 
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // Characters no Windows file name may hold; ':' is legal only after a drive letter.
 bool IsInvalidNameCharacter(char c) {
@@ -83,14 +83,6 @@ DWORD CheckNames(WindowsPath* path) {
 }
 
 }  // namespace
-
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsReservedDeviceName(const std::string& name) {
   std::string base = name.substr(0, name.find('.'));

@@ -26,7 +26,4 @@ std::string FormatWindowsPath(const WindowsPath& path);
 // extension and with trailing spaces before it.
 bool IsReservedDeviceName(const std::string& name);
 
-// Case-insensitive comparison of ASCII letters; other bytes compare as they are.
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b);
-
 #endif

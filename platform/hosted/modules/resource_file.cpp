@@ -1,12 +1,15 @@
 // Reads the .res layout: DataSize, HeaderSize, TYPE and NAME (0xFFFF and an
 // ordinal, or a UTF-16 string), DWORD padding, DataVersion, MemoryFlags,
 // LanguageId, Version, Characteristics; the data follows the header.
-#include "resource_file.h"
+#include "modules/resource_file.h"
 
 #include <ctype.h>
 #include <stdint.h>
 
 #include <string>
+
+#include "core/ascii.h"
+#include "core/binary_text.h"
 
 namespace {
 
@@ -24,37 +27,31 @@ struct Entry {
   WORD language;
 };
 
-WORD ReadWord(const unsigned char* at) { return static_cast<WORD>(at[0] | (at[1] << 8)); }
-
-DWORD ReadDword(const unsigned char* at) {
-  return ReadWord(at) | (static_cast<DWORD>(ReadWord(at + 2)) << 16);
-}
-
 // Reads an ordinal or a name field from [*pos, end); false when it runs past end.
 bool ReadField(const unsigned char* file, size_t* pos, size_t end, bool* isOrdinal, WORD* ordinal,
                std::string* name) {
   if (end - *pos < 2) return false;
-  if (ReadWord(file + *pos) == 0xFFFF) {
+  if (ReadLittleEndian16(file + *pos) == 0xFFFF) {
     if (end - *pos < 4) return false;
     *isOrdinal = true;
-    *ordinal = ReadWord(file + *pos + 2);
+    *ordinal = ReadLittleEndian16(file + *pos + 2);
     *pos += 4;
     return true;
   }
   *isOrdinal = false;
   for (;;) {
     if (end - *pos < 2) return false;
-    const WORD unit = ReadWord(file + *pos);
+    const WORD unit = ReadLittleEndian16(file + *pos);
     *pos += 2;
     if (unit == 0) return true;
-    if (name != nullptr) name->push_back(unit <= 0xFF ? static_cast<char>(toupper(unit)) : '?');
+    if (name != nullptr) name->push_back(AsciiUpper(NarrowUtf16Unit(unit)));
   }
 }
 
 bool ReadEntry(const unsigned char* file, size_t fileSize, size_t offset, Entry* entry) {
   if (fileSize - offset < 8) return false;
-  const DWORD dataSize = ReadDword(file + offset);
-  const DWORD headerSize = ReadDword(file + offset + 4);
+  const DWORD dataSize = ReadLittleEndian32(file + offset);
+  const DWORD headerSize = ReadLittleEndian32(file + offset + 4);
   if (headerSize < 8 + kFixedTail || headerSize > fileSize - offset) return false;
   if (dataSize > fileSize - offset - headerSize) return false;
   const size_t headerEnd = offset + headerSize;
@@ -65,7 +62,7 @@ bool ReadEntry(const unsigned char* file, size_t fileSize, size_t offset, Entry*
   }
   pos = (pos + 3) & ~static_cast<size_t>(3);
   if (pos + kFixedTail > headerEnd) return false;
-  entry->language = ReadWord(file + pos + 6);
+  entry->language = ReadLittleEndian16(file + pos + 6);
   entry->dataOffset = headerEnd;
   entry->dataSize = dataSize;
   const size_t dataEnd = headerEnd + dataSize;
@@ -87,7 +84,7 @@ bool NameMatches(const Entry& entry, LPCSTR name) {
   if (entry.nameIsOrdinal) return false;
   std::string wanted;
   for (const char* p = name; *p != '\0'; ++p) {
-    wanted.push_back(static_cast<char>(toupper(static_cast<unsigned char>(*p))));
+    wanted.push_back(AsciiUpper(*p));
   }
   return entry.name == wanted;
 }

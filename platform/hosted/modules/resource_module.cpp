@@ -1,5 +1,5 @@
 // Stands for the loader's module list, reduced to what resources need.
-#include "resource_module.h"
+#include "modules/resource_module.h"
 
 #include <vector>
 

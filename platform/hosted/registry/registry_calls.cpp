@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "registry_edit.h"
-#include "registry_file.h"
-#include "registry_handles.h"
+#include "registry/registry_edit.h"
+#include "registry/registry_file.h"
+#include "registry/registry_handles.h"
 #include "win32.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Cuts byte ranges out of registry.reg and writes the few lines a deletion
 // may need, in the file's own encoding and line ends.
-#include "registry_edit.h"
+#include "registry/registry_edit.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "registry_names.h"
+#include "registry/registry_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "registry_parse.h"
+#include "registry/registry_parse.h"
 
 // Without every line that set the value since it last came into being.
 std::string TextWithoutValue(const RegistryDocument& doc, uint32_t value);

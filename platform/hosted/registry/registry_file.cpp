@@ -1,6 +1,6 @@
 // Stands for the registry hive's storage: one export file in the machine
 // folder, read whole and replaced whole.
-#include "registry_file.h"
+#include "registry/registry_file.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "machine_root.h"
+#include "core/machine_root.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "registry_parse.h"
+#include "registry/registry_parse.h"
 #include "win32_base.h"
 
 // Holds the registry lock while it lives.

@@ -1,10 +1,10 @@
 // The table of open key handles, numbered apart from the predefined roots.
-#include "registry_handles.h"
+#include "registry/registry_handles.h"
 
 #include <mutex>
 #include <unordered_map>
 
-#include "registry_model.h"
+#include "registry/registry_model.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Keys, values and the byte ranges they came from, indexed by name.
-#include "registry_model.h"
+#include "registry/registry_model.h"
 
-#include "registry_names.h"
+#include "registry/registry_names.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Case-blind comparison and the UTF-8/UTF-16 conversions of registry names.
-#include "registry_names.h"
+#include "registry/registry_names.h"
+
+#include "core/ascii.h"
 
 namespace {
 
@@ -34,8 +36,7 @@ uint32_t NextCodePoint(std::string_view text, size_t* at) {
 
 // The upper-case form of a letter of the Latin, Greek and Cyrillic blocks.
 uint32_t UpperCase(uint32_t c) {
-  if (c >= 'a' && c <= 'z') return c - 0x20;
-  if (c < 0xE0) return c;
+  if (c < 0xE0) return AsciiUpper(c);
   if (c <= 0xFE) return c == 0xF7 ? c : c - 0x20;
   if (c == 0xFF) return 0x178;
   if (c >= 0x100 && c <= 0x137 && c != 0x130 && c != 0x131) return c & ~1u;
@@ -54,7 +55,7 @@ uint32_t NextFolded(std::string_view text, size_t* at) {
   const unsigned char c = static_cast<unsigned char>(text[*at]);
   if (c < 0x80) {
     ++*at;
-    return c >= 'a' && c <= 'z' ? c - 0x20u : c;
+    return AsciiUpper<uint32_t>(c);
   }
   return UpperCase(NextCodePoint(text, at));
 }

@@ -1,11 +1,13 @@
 // The grammar of export files, applied line by line as an import applies them:
 // sections name keys (creating those above), "[-KEY]" deletes a key and its
 // subtree, value lines set or delete values of the current section's key.
-#include "registry_parse.h"
+#include "registry/registry_parse.h"
 
 #include <string.h>
 
-#include "registry_names.h"
+#include "core/ascii.h"
+#include "core/binary_text.h"
+#include "registry/registry_names.h"
 
 namespace {
 
@@ -103,11 +105,9 @@ class Parser {
   bool Matches(size_t at, size_t end, const char* text, bool ignoreCase) const {
     for (; *text != '\0'; ++text, ++at) {
       if (at >= end) return false;
-      Unit c = u_[at];
-      Unit t = static_cast<Unit>(static_cast<unsigned char>(*text));
-      if (ignoreCase && c >= 'A' && c <= 'Z') c = static_cast<Unit>(c + ('a' - 'A'));
-      if (ignoreCase && t >= 'A' && t <= 'Z') t = static_cast<Unit>(t + ('a' - 'A'));
-      if (c != t) return false;
+      const Unit c = u_[at];
+      const Unit t = static_cast<Unit>(static_cast<unsigned char>(*text));
+      if (ignoreCase ? AsciiUpper(c) != AsciiUpper(t) : c != t) return false;
     }
     return true;
   }
@@ -119,7 +119,11 @@ class Parser {
 
   const char* ParseHeader(const LineSpan& line, size_t at, RegistryModel* model, uint32_t* current);
   size_t ParseQuoted(size_t at, size_t end, std::basic_string<Unit>* out) const;
+  size_t ParseHexNumber(size_t at, size_t end, uint32_t* number) const;
   const char* ParseValue(const LineSpan& line, size_t at, ParsedValue<Unit>* value) const;
+  const char* ParseData(const LineSpan& line, size_t at, ParsedValue<Unit>* value) const;
+  const char* ParseDword(size_t at, size_t end, ParsedValue<Unit>* value) const;
+  const char* ParseHexData(const LineSpan& line, size_t at, ParsedValue<Unit>* value) const;
   const char* ParseHexList(LineSpan line, size_t at, ParsedValue<Unit>* value) const;
 
   static constexpr size_t kFailed = static_cast<size_t>(-1);
@@ -240,6 +244,19 @@ size_t Parser<Unit>::ParseQuoted(size_t at, size_t end, std::basic_string<Unit>*
   return kFailed;
 }
 
+// Reads one to eight hex digits at at into *number; the unit after them, or
+// kFailed when there are none or more than eight.
+template <typename Unit>
+size_t Parser<Unit>::ParseHexNumber(size_t at, size_t end, uint32_t* number) const {
+  *number = 0;
+  const size_t first = at;
+  for (; at < end && HexDigit(u_[at]) >= 0; ++at) {
+    *number = (*number << 4) | static_cast<uint32_t>(HexDigit(u_[at]));
+  }
+  return at == first || at - first > 8 ? kFailed : at;
+}
+
+// A value line: its name ("@" for the default value), '=' and its data.
 template <typename Unit>
 const char* Parser<Unit>::ParseValue(const LineSpan& line, size_t at,
                                      ParsedValue<Unit>* value) const {
@@ -261,7 +278,14 @@ const char* Parser<Unit>::ParseValue(const LineSpan& line, size_t at,
   if (at == end || u_[at] != '=') return "a value name without '='";
   at = SkipBlanks(at + 1, end);
   if (at == end) return "a value without data";
+  return ParseData(line, at, value);
+}
 
+// The data after '=': a deletion, a quoted string, dword: or hex.
+template <typename Unit>
+const char* Parser<Unit>::ParseData(const LineSpan& line, size_t at,
+                                    ParsedValue<Unit>* value) const {
+  const size_t end = line.end;
   if (u_[at] == '-') {
     if (SkipBlanks(at + 1, end) != end) return "text after a value deletion";
     value->deletion = true;
@@ -275,35 +299,37 @@ const char* Parser<Unit>::ParseValue(const LineSpan& line, size_t at,
     value->quoted = true;
     return nullptr;
   }
-  if (Matches(at, end, "dword:", true)) {
-    at += 6;
-    uint32_t number = 0;
-    size_t digits = 0;
-    for (; at < end && HexDigit(u_[at]) >= 0; ++at, ++digits) {
-      number = (number << 4) | static_cast<uint32_t>(HexDigit(u_[at]));
-    }
-    if (digits == 0 || digits > 8) return "a dword that is not one to eight hex digits";
-    if (SkipBlanks(at, end) != end) return "text after a dword";
-    for (int shift = 0; shift < 32; shift += 8) {
-      value->bytes.push_back(static_cast<char>((number >> shift) & 0xFF));
-    }
-    value->type = kRegDword;
-    return nullptr;
+  if (Matches(at, end, "dword:", true)) return ParseDword(at + 6, end, value);
+  if (Matches(at, end, "hex", true)) return ParseHexData(line, at + 3, value);
+  return "value data of no known form";
+}
+
+// The digits of a dword: value, kept as four little-endian bytes.
+template <typename Unit>
+const char* Parser<Unit>::ParseDword(size_t at, size_t end, ParsedValue<Unit>* value) const {
+  uint32_t number = 0;
+  at = ParseHexNumber(at, end, &number);
+  if (at == kFailed) return "a dword that is not one to eight hex digits";
+  if (SkipBlanks(at, end) != end) return "text after a dword";
+  for (int shift = 0; shift < 32; shift += 8) {
+    value->bytes.push_back(static_cast<char>((number >> shift) & 0xFF));
   }
-  if (!Matches(at, end, "hex", true)) return "value data of no known form";
-  at += 3;
+  value->type = kRegDword;
+  return nullptr;
+}
+
+// What follows "hex": an optional "(type)", ':' and the byte list.
+template <typename Unit>
+const char* Parser<Unit>::ParseHexData(const LineSpan& line, size_t at,
+                                       ParsedValue<Unit>* value) const {
+  const size_t end = line.end;
   value->type = kRegBinary;
   if (at < end && u_[at] == '(') {
-    uint32_t type = 0;
-    size_t digits = 0;
-    for (++at; at < end && HexDigit(u_[at]) >= 0; ++at, ++digits) {
-      type = (type << 4) | static_cast<uint32_t>(HexDigit(u_[at]));
-    }
-    if (digits == 0 || digits > 8 || at >= end || u_[at] != ')') {
+    at = ParseHexNumber(at + 1, end, &value->type);
+    if (at == kFailed || at >= end || u_[at] != ')') {
       return "a hex type that is not one to eight hex digits in parentheses";
     }
     ++at;
-    value->type = type;
   }
   if (at >= end || u_[at] != ':') return "hex data without ':'";
   return ParseHexList(line, at + 1, value);
@@ -351,9 +377,7 @@ const char* Parser<Unit>::ParseHexList(LineSpan line, size_t at, ParsedValue<Uni
 std::u16string Utf16Units(const std::string& bytes, size_t begin, size_t end) {
   std::u16string units((end - begin) / 2, u'\0');
   const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data()) + begin;
-  for (size_t i = 0; i < units.size(); ++i) {
-    units[i] = static_cast<char16_t>(b[2 * i] | (b[2 * i + 1] << 8));
-  }
+  for (size_t i = 0; i < units.size(); ++i) units[i] = ReadLittleEndian16(b + 2 * i);
   return units;
 }
 

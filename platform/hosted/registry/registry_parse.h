@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "registry_model.h"
+#include "registry/registry_model.h"
 
 // How the file is written; a rewrite keeps it.
 enum class RegistryEncoding {

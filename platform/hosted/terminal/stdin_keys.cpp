@@ -1,19 +1,13 @@
 // Stands for the keyboard when standard input is not a terminal: its bytes
 // are read only while the program waits, so piped keys reach the final wait.
-#include "stdin_keys.h"
+#include "terminal/stdin_keys.h"
 
 #include <errno.h>
 #include <unistd.h>
 
-namespace {
+#include "core/ascii.h"
 
-void QueueAction(const KeyAction& action) {
-  if (action.closeRequest) {
-    QueueCloseRequest();
-  } else {
-    QueueKeyPress(action.virtualKey, action.modifiers);
-  }
-}
+namespace {
 
 void PollStdin(void*, bool wait) {
   if (!wait) return;
@@ -24,7 +18,7 @@ void PollStdin(void*, bool wait) {
   } while (count < 0 && errno == EINTR);
   if (count <= 0) EndForLackOfInput();
   for (const KeyAction& action : DecodeKeyBytes(bytes, static_cast<size_t>(count))) {
-    QueueAction(action);
+    QueueKeyAction(action);
   }
 }
 
@@ -35,21 +29,12 @@ const WindowingHost kStdinHost = {nullptr, PollStdin, nullptr};
 std::vector<KeyAction> DecodeKeyBytes(const char* bytes, size_t size) {
   std::vector<KeyAction> actions;
   for (size_t i = 0; i < size; ++i) {
-    switch (bytes[i]) {
-      case '\t': actions.push_back({false, VK_TAB, kNoModifier}); break;
-      case '\r':
-      case '\n': actions.push_back({false, VK_RETURN, kNoModifier}); break;
-      case ' ': actions.push_back({false, VK_SPACE, kNoModifier}); break;
-      case 0x03: actions.push_back({true, 0, kNoModifier}); break;
-      case 0x1B:
-        if (size - i >= 3 && bytes[i + 1] == '[' && bytes[i + 2] == 'Z') {
-          actions.push_back({false, VK_TAB, kShift});
-          i += 2;
-        } else {
-          actions.push_back({false, VK_ESCAPE, kNoModifier});
-        }
-        break;
-      default: break;
+    KeyAction action;
+    if (bytes[i] == kAsciiEscape && size - i >= 3 && bytes[i + 1] == '[' && bytes[i + 2] == 'Z') {
+      actions.push_back({false, VK_TAB, kShift});
+      i += 2;
+    } else if (KeyForByte(bytes[i], &action)) {
+      actions.push_back(action);
     }
   }
   return actions;

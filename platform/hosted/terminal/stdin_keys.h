@@ -7,17 +7,11 @@
 
 #include <vector>
 
-#include "hosted_input.h"
+#include "terminal/key_bytes.h"
+#include "windowing/windowing_host.h"
 
-// What one key of the byte stream stands for.
-struct KeyAction {
-  bool closeRequest;  // Ctrl+C: the close request
-  BYTE virtualKey;
-  unsigned modifiers;
-};
-
-// Tab, ESC [ Z (Shift+Tab), CR or LF (Enter), space, ESC (Escape) and Ctrl+C;
-// other bytes stand for no key the dialog uses and are passed over.
+// The keys of key_bytes.h, and ESC [ Z for Shift+Tab; other bytes stand for
+// no key the dialog uses and are passed over.
 std::vector<KeyAction> DecodeKeyBytes(const char* bytes, size_t size);
 
 // The host that reads standard input only while the program waits for input,

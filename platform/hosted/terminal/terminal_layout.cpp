@@ -1,5 +1,5 @@
 // Lays a dialog out in terminal cells from its windows' pixel rectangles.
-#include "terminal_layout.h"
+#include "terminal/terminal_layout.h"
 
 namespace {
 

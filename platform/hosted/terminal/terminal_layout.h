@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "win32.h"
-#include "window_view.h"
+#include "windowing/window_view.h"
 
 constexpr int kCellWidth = 6;
 constexpr int kCellHeight = 13;

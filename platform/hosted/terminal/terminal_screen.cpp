@@ -2,15 +2,19 @@
 // a terminal. Keys: Tab, Shift+Tab, Enter, Space, Escape; Ctrl+C and Alt+F4
 // are the close request; a click on the close box too. Uses ncurses, which
 // knows each terminal's key sequences, mouse reports and how to restore it.
-#include "terminal_screen.h"
+#include "terminal/terminal_screen.h"
 
 #include <curses.h>
 #include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
-#include "terminal_layout.h"
-#include "window_view.h"
+#include "core/ascii.h"
+#include "terminal/key_bytes.h"
+#include "terminal/terminal_layout.h"
+#include "windowing/hosted_input.h"
+#include "windowing/message_queue.h"
+#include "windowing/window_view.h"
 
 namespace {
 
@@ -75,9 +79,9 @@ void DrawDialog() {
 }
 
 void Draw(bool force) {
-  if (g_screen == nullptr || (!force && g_drawn && g_drawnRevision == WindowRevision())) return;
+  if (g_screen == nullptr || (!force && g_drawn && g_drawnRevision == ScreenRevision())) return;
   g_drawn = true;
-  g_drawnRevision = WindowRevision();
+  g_drawnRevision = ScreenRevision();
   erase();
   const HWND dialog = ActiveWindow();
   if (dialog != nullptr && LayOutDialog(dialog, &g_layout)) {
@@ -98,8 +102,8 @@ void OnMouse() {
   if (target == CellTarget::CloseBox && (event.bstate & (BUTTON1_CLICKED | BUTTON1_RELEASED))) {
     QueueCloseRequest(g_layout.dialog);
   } else if (target == CellTarget::Point) {
-    if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) QueueMouseButton(point, true);
-    if (event.bstate & (BUTTON1_RELEASED | BUTTON1_CLICKED)) QueueMouseButton(point, false);
+    if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) QueueMouseEvent(point, true);
+    if (event.bstate & (BUTTON1_RELEASED | BUTTON1_CLICKED)) QueueMouseEvent(point, false);
   }
 }
 
@@ -115,25 +119,24 @@ void OnEscape() {
   QueueKeyPress(VK_ESCAPE);
 }
 
-// Queues one key; false when none was waiting.
+// Queues one key; false when none was waiting. Plain bytes go through the
+// key-byte map; ncurses' own codes are handled here.
 bool ReadKey() {
   nodelay(stdscr, TRUE);
   const int key = getch();
+  KeyAction action;
   switch (key) {
     case ERR: return false;
-    case '\t': QueueKeyPress(VK_TAB); break;
     case KEY_BTAB: QueueKeyPress(VK_TAB, kShift); break;
-    case '\r':
-    case '\n':
     case KEY_ENTER: QueueKeyPress(VK_RETURN); break;
-    case ' ': QueueKeyPress(VK_SPACE); break;
-    case 0x1B: OnEscape(); break;
-    case 0x03: QueueCloseRequest(); break;
+    case kAsciiEscape: OnEscape(); break;
     case kAltF4Key:
     case KEY_F(52): QueueKeyPress(VK_F4, kAlt); break;
     case KEY_MOUSE: OnMouse(); break;
     case KEY_RESIZE: Draw(true); break;
-    default: break;
+    default:
+      if (KeyForByte(key, &action)) QueueKeyAction(action);
+      break;
   }
   return true;
 }

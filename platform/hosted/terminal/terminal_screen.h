@@ -3,7 +3,7 @@
 #ifndef MARLUN_HOSTED_TERMINAL_SCREEN_H
 #define MARLUN_HOSTED_TERMINAL_SCREEN_H
 
-#include "hosted_input.h"
+#include "windowing/windowing_host.h"
 
 // Takes over the terminal on standard input and output; null when it can't.
 // SIGTERM, SIGHUP and SIGINT give the terminal back before the process ends.

@@ -1,14 +1,16 @@
 // Resets the hosted windowing between tests.
-#include "windowing_testing.h"
+#include "testing/windowing_testing.h"
 
-#include "message_queue.h"
-#include "resource_module.h"
-#include "window_classes.h"
-#include "window_tree.h"
+#include "controls/window_classes.h"
+#include "modules/resource_module.h"
+#include "windowing/message_queue.h"
+#include "windowing/window_tree.h"
+#include "windowing/windowing_host.h"
 
 void ResetHostedWindowing() {
   ClearWindowTree();
   ClearMessageQueue();
+  SetWindowingHost(nullptr);
   ForgetCommonControls();
   ForgetResourceModules();
 }

@@ -1,12 +1,16 @@
 // Stands for the default window procedure: window text, Alt+F4 and the
 // close command, for every window class that does not handle them itself.
+#include "windowing/default_window_proc.h"
+
 #include <string.h>
 
-#include "message_queue.h"
-#include "window_procedures.h"
-#include "window_tree.h"
+#include "windowing/message_queue.h"
+#include "windowing/window_messages.h"
+#include "windowing/window_tree.h"
 
 namespace {
+
+constexpr WPARAM kSystemCommandMask = 0xFFF0;  // the low four bits are the system's own
 
 LRESULT CopyText(const Window& window, WPARAM bufferSize, LPARAM buffer) {
   char* out = reinterpret_cast<char*>(buffer);
@@ -27,14 +31,14 @@ LRESULT SetText(Window& window, LPARAM text) {
 
 // Alt+F4 asks the top-level window to close, as its system menu's Close does.
 LRESULT OnSystemKey(HWND window, WPARAM key, LPARAM flags) {
-  if (key == VK_F4 && (static_cast<ULONG_PTR>(flags) & (1u << 29))) {
+  if (key == VK_F4 && (HIWORD(flags) & KF_ALTDOWN)) {
     PostToQueue(RootWindow(window), WM_SYSCOMMAND, SC_CLOSE, 0);
   }
   return 0;
 }
 
 LRESULT OnSystemCommand(HWND window, WPARAM command) {
-  if ((command & 0xFFF0) == SC_CLOSE) return SendMessageA(window, WM_CLOSE, 0, 0);
+  if ((command & kSystemCommandMask) == SC_CLOSE) return SendMessageA(window, WM_CLOSE, 0, 0);
   return 0;
 }
 

@@ -1,12 +1,9 @@
 // Stands for the keyboard, the mouse and the caption's close button: turns
 // what a screen or a test reports into raw input on the thread's queue.
-#include "hosted_input.h"
+#include "windowing/hosted_input.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-
-#include "message_queue.h"
-#include "window_tree.h"
+#include "windowing/message_queue.h"
+#include "windowing/window_tree.h"
 
 namespace {
 
@@ -34,22 +31,7 @@ void QueueMouseClick(POINT screenPoint) {
   QueueMouseEvent(screenPoint, false);
 }
 
-void QueueMouseButton(POINT screenPoint, bool down) { QueueMouseEvent(screenPoint, down); }
-
 void QueueCloseRequest(HWND window) {
   const HWND target = window != nullptr ? window : ActiveWindow();
   if (target != nullptr) PostToQueue(target, WM_SYSCOMMAND, SC_CLOSE, 0);
-}
-
-HWND ActiveWindow() {
-  const std::vector<HWND> tops = TopLevelWindows();
-  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-    if (IsVisibleInTree(*it) && IsEnabledInTree(*it)) return *it;
-  }
-  return nullptr;
-}
-
-void EndForLackOfInput() {
-  fputs("marlun: input has ended and nothing can press OK any more\n", stderr);
-  exit(kInputEndedStatus);
 }

@@ -1,15 +1,16 @@
 // Stands for the thread's message queue: posted messages and raw input in
 // arrival order, and the quit flag, which is seen once nothing else waits.
 // Input is routed to a window (focus, capture, point) when it is taken.
-#include "message_queue.h"
+#include "windowing/message_queue.h"
 
 #include <time.h>
 
 #include <deque>
 
-#include "hosted_input.h"
-#include "window_geometry.h"
-#include "window_tree.h"
+#include "windowing/window_geometry.h"
+#include "windowing/window_messages.h"
+#include "windowing/window_tree.h"
+#include "windowing/windowing_host.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ bool g_quitPosted = false;
 int g_quitCode = 0;
 bool g_keyDown[256] = {};
 POINT g_cursor = {0, 0};
-const WindowingHost* g_host = nullptr;
 
 DWORD MessageTime() {
   timespec now;
@@ -43,7 +43,7 @@ LPARAM PointParam(LONG x, LONG y) {
 
 // Alt held, F10 and Alt itself make the system keys, as on Windows.
 bool IsSystemKey(BYTE virtualKey) {
-  return g_keyDown[VK_MENU] || virtualKey == VK_MENU || virtualKey == 0x79 /* VK_F10 */;
+  return g_keyDown[VK_MENU] || virtualKey == VK_MENU || virtualKey == VK_F10;
 }
 
 bool RouteKey(const QueueEntry& entry, MSG* message) {
@@ -55,8 +55,8 @@ bool RouteKey(const QueueEntry& entry, MSG* message) {
       entry.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
   message->wParam = entry.virtualKey;
   DWORD flags = 1;  // repeat count
-  if (g_keyDown[VK_MENU] && entry.virtualKey != VK_MENU) flags |= 1u << 29;
-  if (!entry.down) flags |= (1u << 30) | (1u << 31);
+  if (g_keyDown[VK_MENU] && entry.virtualKey != VK_MENU) flags |= KF_ALTDOWN << 16;
+  if (!entry.down) flags |= (KF_REPEAT | KF_UP) << 16;
   message->lParam = static_cast<LPARAM>(flags);
   message->pt = g_cursor;
   return true;
@@ -68,7 +68,7 @@ bool RouteMouse(const QueueEntry& entry, MSG* message) {
   const POINT origin = ClientOrigin(target);
   message->hwnd = target;
   message->message = entry.down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-  message->wParam = entry.down ? 1 /* MK_LBUTTON */ : 0;
+  message->wParam = entry.down ? MK_LBUTTON : 0;
   message->lParam = PointParam(entry.point.x - origin.x, entry.point.y - origin.y);
   message->pt = entry.point;
   return true;
@@ -120,14 +120,6 @@ bool TakeMessage(MSG* message, HWND window, UINT filterMin, UINT filterMax, bool
   return true;
 }
 
-void PollHost(bool wait) {
-  if (g_host != nullptr) {
-    g_host->pollInput(g_host->state, wait);
-  } else if (wait) {
-    EndForLackOfInput();
-  }
-}
-
 }  // namespace
 
 void PostToQueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -164,20 +156,13 @@ void DropMessagesFor(HWND window) {
   }
 }
 
-void RepaintHost() {
-  if (g_host != nullptr && g_host->repaint != nullptr) g_host->repaint(g_host->state);
-}
-
 void ClearMessageQueue() {
   g_queue.clear();
   g_quitPosted = false;
   g_quitCode = 0;
   for (bool& down : g_keyDown) down = false;
   g_cursor = POINT{0, 0};
-  g_host = nullptr;
 }
-
-void SetWindowingHost(const WindowingHost* host) { g_host = host; }
 
 BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filterMax,
                          UINT removeFlags) {

@@ -18,10 +18,7 @@ bool KeyIsDown(BYTE virtualKey);
 // Drops the posted messages of a window and its children (it is being destroyed).
 void DropMessagesFor(HWND window);
 
-// Shows the windows through the host, if there is one.
-void RepaintHost();
-
-// Empties the queue, clears the quit flag and the key state, forgets the host.
+// Empties the queue, clears the quit flag and the key state.
 void ClearMessageQueue();
 
 #endif

@@ -1,14 +1,10 @@
 // Stands for the window calls the program makes on its dialog and controls:
 // placement, showing, enabling, focus, lookup by id, sending, destroying,
 // and the screen's metrics.
-#include "dialog_navigation.h"
-#include "message_queue.h"
-#include "window_geometry.h"
-#include "window_tree.h"
-
-#ifndef ERROR_CONTROL_ID_NOT_FOUND
-#define ERROR_CONTROL_ID_NOT_FOUND 1421L
-#endif
+#include "windowing/message_queue.h"
+#include "windowing/window_geometry.h"
+#include "windowing/window_tree.h"
+#include "windowing/windowing_host.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Stands for the window manager's coordinate rules: a child's rectangle is
 // relative to its parent's client area, whose origin lies inside the frame.
-#include "window_geometry.h"
+#include "windowing/window_geometry.h"
 
-#include "window_tree.h"
+#include "windowing/window_tree.h"
 
 namespace {
 

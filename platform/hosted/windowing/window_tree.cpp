@@ -1,12 +1,10 @@
 // Stands for the window manager's bookkeeping: handles, parents, children,
 // focus and capture. No drawing and no input here.
-#include "window_tree.h"
+#include "windowing/window_tree.h"
 
 #include <algorithm>
 #include <map>
 #include <memory>
-
-#include "window_procedures.h"
 
 namespace {
 
@@ -43,11 +41,12 @@ Window* FindWindowRecord(HWND window) {
   return record;
 }
 
-Window& AddWindow(WindowKind kind, HWND parent) {
+Window& AddWindow(WindowKind kind, WindowProcedure procedure, HWND parent) {
   auto record = std::make_unique<Window>();
   record->handle = reinterpret_cast<HWND>(g_nextHandle);
   g_nextHandle += 4;
   record->kind = kind;
+  record->procedure = procedure;
   record->parent = parent;
   Window& added = *record;
   g_windows[HandleValue(added.handle)] = std::move(record);
@@ -116,16 +115,18 @@ bool IsVisibleInTree(HWND window) {
   return false;
 }
 
+HWND ActiveWindow() {
+  const std::vector<HWND> tops = TopLevelWindows();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    if (IsVisibleInTree(*it) && IsEnabledInTree(*it)) return *it;
+  }
+  return nullptr;
+}
+
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const Window* record = Lookup(window);
-  if (record == nullptr) return 0;
-  switch (record->kind) {
-    case WindowKind::Dialog: return DialogWindowProc(window, message, wParam, lParam);
-    case WindowKind::Button: return ButtonWindowProc(window, message, wParam, lParam);
-    case WindowKind::Static: return StaticWindowProc(window, message, wParam, lParam);
-    case WindowKind::Progress: return ProgressWindowProc(window, message, wParam, lParam);
-  }
-  return 0;
+  if (record == nullptr || record->procedure == nullptr) return 0;
+  return record->procedure(window, message, wParam, lParam);
 }
 
 void MarkChanged() { ++g_revision; }

@@ -8,21 +8,11 @@
 
 #include "win32.h"
 
-// The Windows error codes the window services answer with.
-#ifndef ERROR_INVALID_WINDOW_HANDLE
-#define ERROR_INVALID_WINDOW_HANDLE 1400L
-#endif
-#ifndef ERROR_CANNOT_FIND_WND_CLASS
-#define ERROR_CANNOT_FIND_WND_CLASS 1407L
-#endif
-#ifndef ERROR_RESOURCE_DATA_NOT_FOUND
-#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
-#endif
-#ifndef ERROR_RESOURCE_NAME_NOT_FOUND
-#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
-#endif
-
+// What a window is, for the screens that draw it; messages go to its procedure.
 enum class WindowKind { Dialog, Button, Static, Progress };
+
+// A window procedure, as its class hands it over when a window is made.
+using WindowProcedure = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The non-client edges of a window: its rectangle minus these is the client area.
 struct FrameInsets {
@@ -33,6 +23,7 @@ struct Window {
   HWND handle = nullptr;
   HWND parent = nullptr;
   WindowKind kind = WindowKind::Static;
+  WindowProcedure procedure = nullptr;
   DWORD style = 0;
   DWORD exStyle = 0;
   int id = 0;
@@ -52,7 +43,7 @@ struct Window {
 Window* FindWindowRecord(HWND window);
 
 // Creates a record with a fresh handle, added as the last child of its parent.
-Window& AddWindow(WindowKind kind, HWND parent);
+Window& AddWindow(WindowKind kind, WindowProcedure procedure, HWND parent);
 
 // Removes a window and its descendants (after WM_DESTROY to each) from the tree.
 void RemoveWindowTree(HWND window);
@@ -69,7 +60,11 @@ bool IsAncestorOrSelf(HWND ancestor, HWND window);
 bool IsEnabledInTree(HWND window);
 bool IsVisibleInTree(HWND window);
 
-// The window procedure of the window's class.
+// The newest visible, enabled top-level window: the one that takes keys when
+// nothing has the focus.
+HWND ActiveWindow();
+
+// The window's own procedure; 0 for a window that is not there.
 LRESULT CallWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Counts every change that a screen would show, so a screen redraws only on change.

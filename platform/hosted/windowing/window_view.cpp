@@ -1,7 +1,8 @@
 // The read-only view of window records that screens and tests use.
-#include "window_view.h"
+#include "windowing/window_view.h"
 
-#include "window_geometry.h"
+#include "windowing/window_geometry.h"
+#include "windowing/window_messages.h"
 
 bool ViewWindow(HWND window, WindowView* view) {
   const Window* record = FindWindowRecord(window);
@@ -19,7 +20,7 @@ bool ViewWindow(HWND window, WindowView* view) {
   view->focused = FocusWindow() == window;
   view->pushed = record->pushed;
   view->isDefault =
-      record->kind == WindowKind::Button && (record->style & 0x0F) == BS_DEFPUSHBUTTON;
+      record->kind == WindowKind::Button && (record->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
   view->position = record->position;
   view->rangeMin = record->rangeMin;
   view->rangeMax = record->rangeMax;
@@ -30,7 +31,3 @@ std::vector<HWND> ChildWindows(HWND window) {
   const Window* record = FindWindowRecord(window);
   return record != nullptr ? record->children : std::vector<HWND>();
 }
-
-HWND FocusedWindow() { return FocusWindow(); }
-
-unsigned WindowRevision() { return ScreenRevision(); }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "win32.h"
-#include "window_tree.h"
+#include "windowing/window_tree.h"
 
 struct WindowView {
   HWND handle = nullptr;
@@ -28,11 +28,5 @@ bool ViewWindow(HWND window, WindowView* view);
 
 // A window's children in tab order.
 std::vector<HWND> ChildWindows(HWND window);
-
-// The window with the keyboard focus, or null.
-HWND FocusedWindow();
-
-// Grows by one whenever something a screen shows has changed.
-unsigned WindowRevision();
 
 #endif
