@@ -52,10 +52,34 @@ struct ExpectedValue {
   std::string data;
 };
 
+// One accepted file and what it must import as: a name and the file, then
+// only the parts that the case checks, each by the name of its setter.
 struct AcceptCase {
+  AcceptCase(const char* caseName, std::string text) : name(caseName), file(std::move(text)) {}
+  AcceptCase& Encoding(RegistryEncoding expected) {
+    encoding = expected;
+    return *this;
+  }
+  AcceptCase& Values(std::vector<ExpectedValue> expected) {
+    values = std::move(expected);
+    return *this;
+  }
+  AcceptCase& Keys(std::vector<std::string> expected) {
+    keys = std::move(expected);
+    return *this;
+  }
+  AcceptCase& MissingKeys(std::vector<std::string> expected) {
+    missingKeys = std::move(expected);
+    return *this;
+  }
+  AcceptCase& MissingValues(std::vector<std::pair<std::string, std::string>> expected) {
+    missingValues = std::move(expected);
+    return *this;
+  }
+
   const char* name;
   std::string file;
-  RegistryEncoding encoding;
+  RegistryEncoding encoding = RegistryEncoding::Utf8;
   std::vector<ExpectedValue> values;
   std::vector<std::string> keys;
   std::vector<std::string> missingKeys;
@@ -66,57 +90,39 @@ const std::string kT = "HKEY_LOCAL_MACHINE\\Software\\T";
 
 std::vector<AcceptCase> AcceptCases() {
   return {
-      {"header only",
-       Crlf(kVersion5),
-       RegistryEncoding::Utf8,
-       {},
-       {"HKEY_LOCAL_MACHINE"},
-       {"HKEY_LOCAL_MACHINE\\Software"},
-       {}},
-      {"header without a line end",
-       "Windows Registry Editor Version 5.00",
-       RegistryEncoding::Utf8,
-       {},
-       {"HKEY_USERS"},
-       {},
-       {}},
-      {"no bytes at all", "", RegistryEncoding::Utf8, {}, {"HKEY_CURRENT_USER"}, {}, {}},
-      {"strings and the default value",
-       Crlf(kVersion5 + R"reg([HKEY_LOCAL_MACHINE\Software\T]
+      AcceptCase("header only", Crlf(kVersion5))
+          .Keys({"HKEY_LOCAL_MACHINE"})
+          .MissingKeys({"HKEY_LOCAL_MACHINE\\Software"}),
+      AcceptCase("header without a line end", "Windows Registry Editor Version 5.00")
+          .Keys({"HKEY_USERS"}),
+      AcceptCase("no bytes at all", "").Keys({"HKEY_CURRENT_USER"}),
+      AcceptCase("strings and the default value",
+                 Crlf(kVersion5 + R"reg([HKEY_LOCAL_MACHINE\Software\T]
 @="default"
 "Path"="C:\\Apps\\x \"q\""
 "Empty"=""
 "Spaced" = "v"  
-)reg"),
-       RegistryEncoding::Utf8,
-       {{kT, "", kRegSz, "default\0"s},
-        {kT, "Path", kRegSz, "C:\\Apps\\x \"q\"\0"s},
-        {kT, "Empty", kRegSz, "\0"s},
-        {kT, "Spaced", kRegSz, "v\0"s}},
-       {kT},
-       {},
-       {}},
-      {"dwords and binary",
-       kVersion5 + R"reg([HKEY_LOCAL_MACHINE\Software\T]
+)reg"))
+          .Values({{kT, "", kRegSz, "default\0"s},
+                   {kT, "Path", kRegSz, "C:\\Apps\\x \"q\"\0"s},
+                   {kT, "Empty", kRegSz, "\0"s},
+                   {kT, "Spaced", kRegSz, "v\0"s}})
+          .Keys({kT}),
+      AcceptCase("dwords and binary", kVersion5 + R"reg([HKEY_LOCAL_MACHINE\Software\T]
 "D"=dword:0000002a
 "Max"=dword:FFFFFFFF
 "Short"=dword:7
 "Bin"=hex:01,02,ff
 "NoBytes"=hex:
 "OneDigit"=hex:1, a
-)reg",
-       RegistryEncoding::Utf8,
-       {{kT, "D", 4, "\x2a\0\0\0"s},
-        {kT, "Max", 4, "\xff\xff\xff\xff"s},
-        {kT, "Short", 4, "\x07\0\0\0"s},
-        {kT, "Bin", kRegBinary, "\x01\x02\xff"s},
-        {kT, "NoBytes", kRegBinary, ""},
-        {kT, "OneDigit", kRegBinary, "\x01\x0a"s}},
-       {},
-       {},
-       {}},
-      {"hex values of every other type",
-       kVersion5 + R"reg([HKEY_LOCAL_MACHINE\Software\T]
+)reg")
+          .Values({{kT, "D", 4, "\x2a\0\0\0"s},
+                   {kT, "Max", 4, "\xff\xff\xff\xff"s},
+                   {kT, "Short", 4, "\x07\0\0\0"s},
+                   {kT, "Bin", kRegBinary, "\x01\x02\xff"s},
+                   {kT, "NoBytes", kRegBinary, ""},
+                   {kT, "OneDigit", kRegBinary, "\x01\x0a"s}}),
+      AcceptCase("hex values of every other type", kVersion5 + R"reg([HKEY_LOCAL_MACHINE\Software\T]
 "None"=hex(0):
 "Raw"=hex(3):aa
 "Dw"=hex(4):2a,00,00,00
@@ -126,22 +132,18 @@ std::vector<AcceptCase> AcceptCases() {
 "Full"=hex(9):02
 "Req"=hex(a):03
 "Q"=hex(b):01,00,00,00,00,00,00,00
-)reg",
-       RegistryEncoding::Utf8,
-       {{kT, "None", 0, ""},
-        {kT, "Raw", 3, "\xaa"},
-        {kT, "Dw", 4, "\x2a\0\0\0"s},
-        {kT, "Be", 5, "\0\0\0\x2a"s},
-        {kT, "Link", 6, "A\0"s},
-        {kT, "Res", 8, "\x01"},
-        {kT, "Full", 9, "\x02"},
-        {kT, "Req", 10, "\x03"},
-        {kT, "Q", 11, "\x01\0\0\0\0\0\0\0"s}},
-       {},
-       {},
-       {}},
-      {"UTF-16 strings in hex(1), hex(2), hex(7), continued over lines",
-       Crlf(kVersion5 + R"reg([HKEY_LOCAL_MACHINE\Software\T]
+)reg")
+          .Values({{kT, "None", 0, ""},
+                   {kT, "Raw", 3, "\xaa"},
+                   {kT, "Dw", 4, "\x2a\0\0\0"s},
+                   {kT, "Be", 5, "\0\0\0\x2a"s},
+                   {kT, "Link", 6, "A\0"s},
+                   {kT, "Res", 8, "\x01"},
+                   {kT, "Full", 9, "\x02"},
+                   {kT, "Req", 10, "\x03"},
+                   {kT, "Q", 11, "\x01\0\0\0\0\0\0\0"s}}),
+      AcceptCase("UTF-16 strings in hex(1), hex(2), hex(7), continued over lines",
+                 Crlf(kVersion5 + R"reg([HKEY_LOCAL_MACHINE\Software\T]
 "Sz"=hex(1):61,00,00,00
 "Expand"=hex(2):25,00,61,00,\
   25,00,00,00
@@ -151,92 +153,66 @@ std::vector<AcceptCase> AcceptCases() {
 "Started"=hex:\
   01,02
 "After"="a"
-)reg"),
-       RegistryEncoding::Utf8,
-       {{kT, "Sz", kRegSz, "a\0"s},
-        {kT, "Expand", kRegExpandSz, "%a%\0"s},
-        {kT, "Multi", kRegMultiSz, "a\0b\0\0"s},
-        {kT, "Started", kRegBinary, "\x01\x02"s},
-        {kT, "After", kRegSz, "a\0"s}},
-       {},
-       {},
-       {}},
-      {"REGEDIT4 with ANSI strings in hex(2) and hex(7)",
-       Crlf(R"reg(REGEDIT4
+)reg"))
+          .Values({{kT, "Sz", kRegSz, "a\0"s},
+                   {kT, "Expand", kRegExpandSz, "%a%\0"s},
+                   {kT, "Multi", kRegMultiSz, "a\0b\0\0"s},
+                   {kT, "Started", kRegBinary, "\x01\x02"s},
+                   {kT, "After", kRegSz, "a\0"s}}),
+      AcceptCase("REGEDIT4 with ANSI strings in hex(2) and hex(7)", Crlf(R"reg(REGEDIT4
 
 [HKEY_CURRENT_USER\Env]
 "Path"=hex(2):25,61,25,00
 "List"=hex(7):61,00,62,00,00
 "Plain"="text"
-)reg"),
-       RegistryEncoding::Ansi,
-       {{"HKEY_CURRENT_USER\\Env", "Path", kRegExpandSz, "%a%\0"s},
-        {"HKEY_CURRENT_USER\\Env", "List", kRegMultiSz, "a\0b\0\0"s},
-        {"HKEY_CURRENT_USER\\Env", "Plain", kRegSz, "text\0"s}},
-       {},
-       {},
-       {}},
-      {"UTF-16LE with non-ASCII names",
-       Utf16File(Crlf(kVersion5 + R"reg(
+)reg"))
+          .Encoding(RegistryEncoding::Ansi)
+          .Values({{"HKEY_CURRENT_USER\\Env", "Path", kRegExpandSz, "%a%\0"s},
+                   {"HKEY_CURRENT_USER\\Env", "List", kRegMultiSz, "a\0b\0\0"s},
+                   {"HKEY_CURRENT_USER\\Env", "Plain", kRegSz, "text\0"s}}),
+      AcceptCase("UTF-16LE with non-ASCII names", Utf16File(Crlf(kVersion5 + R"reg(
 [HKEY_CURRENT_USER\Software\Größe]
 "Näme"="Wert ä"
 "Exp"=hex(2):25,00,e4,00,25,00,00,00
-)reg")),
-       RegistryEncoding::Utf16,
-       {{"HKEY_CURRENT_USER\\Software\\Größe", "Näme", kRegSz, "Wert ä\0"s},
-        {"HKEY_CURRENT_USER\\SOFTWARE\\GRÖßE", "NÄME", kRegSz, "Wert ä\0"s},
-        {"HKEY_CURRENT_USER\\Software\\Größe", "Exp", kRegExpandSz, "%ä%\0"s}},
-       {},
-       {},
-       {}},
-      {"UTF-8 after a byte-order mark",
-       "\xEF\xBB\xBF" + kVersion5 + "[HKEY_LOCAL_MACHINE\\Software\\T]\n\"A\"=\"ü\"\n",
-       RegistryEncoding::Utf8WithBom,
-       {{kT, "A", kRegSz, "ü\0"s}},
-       {},
-       {},
-       {}},
-      {"comments, blank lines, indentation and mixed line ends",
-       "Windows Registry Editor Version 5.00\r\n; a comment\n\n   ; indented\r\n"
-       "  [HKEY_LOCAL_MACHINE\\Software\\T]  \r\n\t\"A\"=\"1\"\n\r\n \t \r\n"
-       ";\"Hidden\"=\"h\"\n\"B\"=dword:00000001",
-       RegistryEncoding::Utf8,
-       {{kT, "A", kRegSz, "1\0"s}, {kT, "B", kRegDword, "\x01\0\0\0"s}},
-       {},
-       {},
-       {{kT, "Hidden"}}},
-      {"keys implied by deeper sections, every root",
-       kVersion5 + R"reg(
+)reg")))
+          .Encoding(RegistryEncoding::Utf16)
+          .Values({{"HKEY_CURRENT_USER\\Software\\Größe", "Näme", kRegSz, "Wert ä\0"s},
+                   {"HKEY_CURRENT_USER\\SOFTWARE\\GRÖßE", "NÄME", kRegSz, "Wert ä\0"s},
+                   {"HKEY_CURRENT_USER\\Software\\Größe", "Exp", kRegExpandSz, "%ä%\0"s}}),
+      AcceptCase("UTF-8 after a byte-order mark",
+                 "\xEF\xBB\xBF" + kVersion5 + "[HKEY_LOCAL_MACHINE\\Software\\T]\n\"A\"=\"ü\"\n")
+          .Encoding(RegistryEncoding::Utf8WithBom)
+          .Values({{kT, "A", kRegSz, "ü\0"s}}),
+      AcceptCase("comments, blank lines, indentation and mixed line ends",
+                 "Windows Registry Editor Version 5.00\r\n; a comment\n\n   ; indented\r\n"
+                 "  [HKEY_LOCAL_MACHINE\\Software\\T]  \r\n\t\"A\"=\"1\"\n\r\n \t \r\n"
+                 ";\"Hidden\"=\"h\"\n\"B\"=dword:00000001")
+          .Values({{kT, "A", kRegSz, "1\0"s}, {kT, "B", kRegDword, "\x01\0\0\0"s}})
+          .MissingValues({{kT, "Hidden"}}),
+      AcceptCase("keys implied by deeper sections, every root", kVersion5 + R"reg(
 [HKEY_LOCAL_MACHINE\Software\A\B\C]
 [hkey_classes_root\.txt]
 [HKEY_USERS\.DEFAULT\Env]
 [HKEY_CURRENT_CONFIG\System]
 [HKEY_CURRENT_USER]
 "OnRoot"="r"
-)reg",
-       RegistryEncoding::Utf8,
-       {{"HKEY_CURRENT_USER", "OnRoot", kRegSz, "r\0"s}},
-       {"HKEY_LOCAL_MACHINE\\Software", "HKEY_LOCAL_MACHINE\\Software\\A",
-        "HKEY_LOCAL_MACHINE\\Software\\A\\B", "HKEY_LOCAL_MACHINE\\Software\\A\\B\\C",
-        "HKEY_CLASSES_ROOT\\.txt", "HKEY_USERS\\.DEFAULT", "HKEY_USERS\\.DEFAULT\\Env",
-        "HKEY_CURRENT_CONFIG\\System"},
-       {"HKEY_LOCAL_MACHINE\\Software\\B", "HKEY_LOCAL_MACHINE\\A"},
-       {}},
-      {"sections of one key merge without regard to case; the last setting holds",
-       kVersion5 + R"reg([HKEY_LOCAL_MACHINE\Software\T]
+)reg")
+          .Values({{"HKEY_CURRENT_USER", "OnRoot", kRegSz, "r\0"s}})
+          .Keys({"HKEY_LOCAL_MACHINE\\Software", "HKEY_LOCAL_MACHINE\\Software\\A",
+                 "HKEY_LOCAL_MACHINE\\Software\\A\\B", "HKEY_LOCAL_MACHINE\\Software\\A\\B\\C",
+                 "HKEY_CLASSES_ROOT\\.txt", "HKEY_USERS\\.DEFAULT", "HKEY_USERS\\.DEFAULT\\Env",
+                 "HKEY_CURRENT_CONFIG\\System"})
+          .MissingKeys({"HKEY_LOCAL_MACHINE\\Software\\B", "HKEY_LOCAL_MACHINE\\A"}),
+      AcceptCase("sections of one key merge without regard to case; the last setting holds",
+                 kVersion5 + R"reg([HKEY_LOCAL_MACHINE\Software\T]
 "Name"="first"
 [HKEY_LOCAL_MACHINE\SOFTWARE\t]
 "NAME"="second"
 "Other"="o"
-)reg",
-       RegistryEncoding::Utf8,
-       {{kT, "name", kRegSz, "second\0"s},
-        {"HKEY_LOCAL_MACHINE\\software\\T", "OTHER", kRegSz, "o\0"s}},
-       {},
-       {},
-       {}},
-      {"deletion lines apply in order",
-       kVersion5 + R"reg(
+)reg")
+          .Values({{kT, "name", kRegSz, "second\0"s},
+                   {"HKEY_LOCAL_MACHINE\\software\\T", "OTHER", kRegSz, "o\0"s}}),
+      AcceptCase("deletion lines apply in order", kVersion5 + R"reg(
 [HKEY_LOCAL_MACHINE\Software\Gone\Sub]
 "X"="x"
 [-HKEY_LOCAL_MACHINE\Software\Gone]
@@ -254,31 +230,28 @@ std::vector<AcceptCase> AcceptCases() {
 [-HKEY_LOCAL_MACHINE\Software\Back]
 [HKEY_LOCAL_MACHINE\Software\Back]
 "New"="n"
-)reg",
-       RegistryEncoding::Utf8,
-       {{kT, "Kept", kRegSz, "k\0"s},
-        {kT, "Again", kRegSz, "2\0"s},
-        {"HKEY_LOCAL_MACHINE\\Software\\Back", "New", kRegSz, "n\0"s}},
-       {"HKEY_LOCAL_MACHINE\\Software"},
-       {"HKEY_LOCAL_MACHINE\\Software\\Gone", "HKEY_LOCAL_MACHINE\\Software\\Gone\\Sub",
-        "HKEY_LOCAL_MACHINE\\Software\\Back\\Sub", "HKEY_LOCAL_MACHINE\\Software\\Never"},
-       {{kT, "Dropped"}, {kT, ""}}},
-      {"names holding brackets, quotes, equals signs and spaces",
-       kVersion5 + R"reg(
+)reg")
+          .Values({{kT, "Kept", kRegSz, "k\0"s},
+                   {kT, "Again", kRegSz, "2\0"s},
+                   {"HKEY_LOCAL_MACHINE\\Software\\Back", "New", kRegSz, "n\0"s}})
+          .Keys({"HKEY_LOCAL_MACHINE\\Software"})
+          .MissingKeys(
+              {"HKEY_LOCAL_MACHINE\\Software\\Gone", "HKEY_LOCAL_MACHINE\\Software\\Gone\\Sub",
+               "HKEY_LOCAL_MACHINE\\Software\\Back\\Sub", "HKEY_LOCAL_MACHINE\\Software\\Never"})
+          .MissingValues({{kT, "Dropped"}, {kT, ""}}),
+      AcceptCase("names holding brackets, quotes, equals signs and spaces", kVersion5 + R"reg(
 [HKEY_LOCAL_MACHINE\Software\ a]b [c] ]
 "x=y"="1"
 "[v]"="2"
 "q\"t"="3"
 ""="default by another name"
-)reg",
-       RegistryEncoding::Utf8,
-       {{"HKEY_LOCAL_MACHINE\\Software\\ a]b [c] ", "x=y", kRegSz, "1\0"s},
-        {"HKEY_LOCAL_MACHINE\\Software\\ a]b [c] ", "[v]", kRegSz, "2\0"s},
-        {"HKEY_LOCAL_MACHINE\\Software\\ a]b [c] ", "q\"t", kRegSz, "3\0"s},
-        {"HKEY_LOCAL_MACHINE\\Software\\ a]b [c] ", "", kRegSz, "default by another name\0"s}},
-       {},
-       {"HKEY_LOCAL_MACHINE\\Software\\a]b [c]"},
-       {}},
+)reg")
+          .Values({{"HKEY_LOCAL_MACHINE\\Software\\ a]b [c] ", "x=y", kRegSz, "1\0"s},
+                   {"HKEY_LOCAL_MACHINE\\Software\\ a]b [c] ", "[v]", kRegSz, "2\0"s},
+                   {"HKEY_LOCAL_MACHINE\\Software\\ a]b [c] ", "q\"t", kRegSz, "3\0"s},
+                   {"HKEY_LOCAL_MACHINE\\Software\\ a]b [c] ", "", kRegSz,
+                    "default by another name\0"s}})
+          .MissingKeys({"HKEY_LOCAL_MACHINE\\Software\\a]b [c]"}),
   };
 }
 
