@@ -6,28 +6,21 @@
 #include <filesystem>
 #include <fstream>
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string g_root;  // the machine folder, once made
-
-void RemoveMachine() {
-  std::error_code ignored;
-  fs::remove_all(g_root, ignored);
-}
-
-}  // namespace
-
+// Made on first use and removed when the process exits.
 const std::string& FuzzMachine() {
-  if (!g_root.empty()) return g_root;
-  std::string pattern = (fs::temp_directory_path() / "marlun-fuzz-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) abort();
-  g_root = pattern;
-  fs::create_directories(g_root + "/drive_c");
-  setenv("MARLUN_MACHINE", g_root.c_str(), 1);
-  atexit(RemoveMachine);
-  return g_root;
+  static const TempFolder folder("marlun-fuzz");
+  static const bool made = [] {
+    if (folder.Path().empty()) abort();
+    fs::create_directories(folder.Path() + "/drive_c");
+    setenv("MARLUN_MACHINE", folder.Path().c_str(), 1);
+    return true;
+  }();
+  (void)made;
+  return folder.Path();
 }
 
 void WriteMachineFile(const std::string& relative, const std::string& bytes) {

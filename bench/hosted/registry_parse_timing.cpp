@@ -11,6 +11,7 @@
 
 #include "registry/registry_parse.h"
 #include "registry_generated_files.h"
+#include "temp_folder.h"
 #include "win32.h"
 
 namespace {
@@ -35,10 +36,10 @@ int main(int argc, char** argv) {
   }
   std::printf("parse: %.3f s\n", SecondsSince(start));
 
-  char folder[] = "/tmp/marlun-registry-timing-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return 1;
-  setenv("MARLUN_MACHINE", folder, 1);
-  const std::string path = std::string(folder) + "/registry.reg";
+  const TempFolder folder("marlun-registry-timing");
+  if (folder.Path().empty()) return 1;
+  setenv("MARLUN_MACHINE", folder.Path().c_str(), 1);
+  const std::string path = folder.Path() + "/registry.reg";
   std::ofstream(path, std::ios::binary) << text;
 
   start = std::chrono::steady_clock::now();
@@ -56,9 +57,5 @@ int main(int argc, char** argv) {
   status = RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor7\\Product3");
   std::printf("key deleted (read, parse, rewrite, flush): %.3f s, status %ld\n",
               SecondsSince(start), static_cast<long>(status));
-
-  unlink(path.c_str());
-  unlink((path + ".lock").c_str());
-  rmdir(folder);
   return 0;
 }

@@ -28,6 +28,7 @@
 #include "machine_folder.h"
 #include "registry/registry_handles.h"
 #include "registry/registry_parse.h"
+#include "scoped_env.h"
 #include "win32.h"
 
 namespace fs = std::filesystem;
@@ -128,20 +129,16 @@ TEST_F(RegistryFaults, WriteFailingPartWayLeavesTheFileAsItWas) {
   EXPECT_EQ(DeleteFaultsValue("a03"), ERROR_SUCCESS) << "a later change still goes through";
 }
 
-// Unmounts when it goes, and points MARLUN_MACHINE back at the test's machine.
+// Unmounts when it goes.
 class MountedMachine {
  public:
-  MountedMachine(const std::string& point, const std::string& home) : point_(point), home_(home) {}
-  ~MountedMachine() {
-    setenv("MARLUN_MACHINE", home_.c_str(), 1);
-    umount2(point_.c_str(), MNT_DETACH);
-  }
+  explicit MountedMachine(const std::string& point) : point_(point) {}
+  ~MountedMachine() { umount2(point_.c_str(), MNT_DETACH); }
   MountedMachine(const MountedMachine&) = delete;
   MountedMachine& operator=(const MountedMachine&) = delete;
 
  private:
   std::string point_;
-  std::string home_;
 };
 
 std::string ReadWhole(const std::string& path) {
@@ -159,8 +156,8 @@ TEST_F(RegistryFaults, FullDiskLeavesTheFileAsItWas) {
     GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
                  << "); the file size limit test covers a failing write";
   }
-  MountedMachine mounted(point, machine_.Root());
-  setenv("MARLUN_MACHINE", point.c_str(), 1);
+  MountedMachine mounted(point);
+  ScopedEnv machine("MARLUN_MACHINE", point.c_str());
   const std::string original = RegistryWithValues(200);
   ASSERT_GT(original.size(), 8192u);
   std::ofstream(point + "/registry.reg", std::ios::binary) << original;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "machine_folder.h"
+#include "scoped_env.h"
 #include "win32.h"
 
 namespace fs = std::filesystem;
@@ -56,10 +57,11 @@ TEST_F(CurrentDirectoryTest, FollowsAMachineNamedThroughALink) {
   machine_.AddDirectory("C:\\Apps");
   const std::string alias = machine_.Root() + "-alias";
   fs::create_directory_symlink(machine_.Root(), alias);
-  setenv("MARLUN_MACHINE", alias.c_str(), 1);
-  EnterHost(machine_.HostPath("C:\\Apps"));
-  EXPECT_EQ(FormatWindowsPath(HostedCurrentDirectory()), "C:\\Apps");
-  setenv("MARLUN_MACHINE", machine_.Root().c_str(), 1);
+  {
+    ScopedEnv machine("MARLUN_MACHINE", alias.c_str());
+    EnterHost(machine_.HostPath("C:\\Apps"));
+    EXPECT_EQ(FormatWindowsPath(HostedCurrentDirectory()), "C:\\Apps");
+  }
   fs::remove(alias);
 }
 

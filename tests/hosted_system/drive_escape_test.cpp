@@ -11,6 +11,7 @@
 
 #include "machine_folder.h"
 #include "machine_listing.h"
+#include "temp_folder.h"
 #include "win32.h"
 
 namespace fs = std::filesystem;
@@ -22,9 +23,7 @@ namespace {
 class DriveEscapeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "marlun-outside-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    outside_ = pattern;
+    ASSERT_FALSE(outside_.empty()) << "mkdtemp failed";
     std::ofstream(outside_ + "/canary") << "alive";
     fs::create_directory(outside_ + "/emptydir");
     const std::string outsideName = fs::path(outside_).filename().string();
@@ -39,11 +38,6 @@ class DriveEscapeTest : public ::testing::Test {
     Link(outside_ + "/emptydir", "C:\\Apps\\emptydir");
     Link("/Apps/Marlith/doc", "C:\\docs");
     outsideBefore_ = ListTree(outside_);
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(outside_, ignored);
   }
 
   void Link(const std::string& target, const std::string& windowsPath) {
@@ -61,7 +55,8 @@ class DriveEscapeTest : public ::testing::Test {
   }
 
   MachineFolder machine_;
-  std::string outside_;
+  TempFolder outsideFolder_{"marlun-outside"};
+  const std::string outside_ = outsideFolder_.Path();
   std::set<std::string> outsideBefore_;
 };
 

@@ -9,52 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "scoped_env.h"
 #include "win32.h"
 
 namespace {
 
-// Sets (or with null, removes) environment variables for one test and puts
-// back what was there before.
-class ScopedVariables {
- public:
-  ScopedVariables(std::initializer_list<std::pair<const char*, const char*>> variables) {
-    for (const auto& [name, value] : variables) {
-      const char* previous = getenv(name);
-      saved_.push_back({name, previous != nullptr, previous != nullptr ? previous : ""});
-      if (value != nullptr) {
-        setenv(name, value, 1);
-      } else {
-        unsetenv(name);
-      }
-    }
-  }
-  ~ScopedVariables() {
-    for (const Saved& saved : saved_) {
-      if (saved.present) {
-        setenv(saved.name.c_str(), saved.value.c_str(), 1);
-      } else {
-        unsetenv(saved.name.c_str());
-      }
-    }
-  }
-
- private:
-  struct Saved {
-    std::string name;
-    bool present;
-    std::string value;
-  };
-  std::vector<Saved> saved_;
-};
-
 constexpr char kGuard = '#';
 
 TEST(EnvironmentTest, MatchesNamesWithoutRegardToCase) {
-  ScopedVariables variables({{"USERPROFILE", "C:\\Profiles\\u1"},
-                             {"MarlunTwice", "mixed"},
-                             {"MARLUNTWICE", "upper"},
-                             {"MARLUN_EMPTY", ""},
-                             {"MARLUN_UNSET", nullptr}});
+  ScopedEnv variables({{"USERPROFILE", "C:\\Profiles\\u1"},
+                       {"MarlunTwice", "mixed"},
+                       {"MARLUNTWICE", "upper"},
+                       {"MARLUN_EMPTY", ""},
+                       {"MARLUN_UNSET", nullptr}});
   const struct {
     const char* name;
     DWORD result;
@@ -107,7 +74,7 @@ void ExpectBufferRule(const std::string& text, const std::function<DWORD(char*, 
 }
 
 TEST(EnvironmentTest, VariablesFollowTheBufferRule) {
-  ScopedVariables variables({{"USERPROFILE", "C:\\Profiles\\u1"}, {"MARLUN_EMPTY", ""}});
+  ScopedEnv variables({{"USERPROFILE", "C:\\Profiles\\u1"}, {"MARLUN_EMPTY", ""}});
   ExpectBufferRule("C:\\Profiles\\u1", [](char* buffer, DWORD size) {
     return GetEnvironmentVariableA("userprofile", buffer, size);
   });
@@ -131,7 +98,7 @@ TEST(EnvironmentTest, DirectoriesComeFromWindirOrTheDefault) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    ScopedVariables variables(
+    ScopedEnv variables(
         {{"windir", nullptr}, {"WINDIR", nullptr}, {"WinDir", nullptr}, {row.variable, row.value}});
     ExpectBufferRule(row.windows,
                      [](char* buffer, DWORD size) { return GetWindowsDirectoryA(buffer, size); });

@@ -8,6 +8,7 @@
 
 #include "machine_folder.h"
 #include "machine_listing.h"
+#include "scoped_env.h"
 #include "win32.h"
 
 namespace {
@@ -142,10 +143,11 @@ TEST(FileRemovalTest, RefusesFilesWithoutTheOwnerWriteBit) {
 TEST(FileRemovalTest, TouchesNothingWithoutAMachine) {
   MachineFolder machine;
   machine.AddFile("C:\\x.txt");
-  unsetenv("MARLUN_MACHINE");
-  EXPECT_FALSE(DeleteFileA("C:\\x.txt"));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
-  setenv("MARLUN_MACHINE", machine.Root().c_str(), 1);
+  {
+    ScopedEnv noMachine("MARLUN_MACHINE", nullptr);
+    EXPECT_FALSE(DeleteFileA("C:\\x.txt"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  }
   EXPECT_TRUE(machine.Exists("C:\\x.txt"));
 }
 

@@ -16,6 +16,7 @@
 #include "folder_snapshot.h"
 #include "hosted_program.h"
 #include "machine_folder.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -40,19 +41,8 @@ const std::string kDeep249 = kDeep + Repeat('e', 120);
 class DecoyMachine {
  public:
   DecoyMachine() {
-    std::string pattern = (fs::temp_directory_path() / "marlun-hostile-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    container_ = pattern;
-    machine_ = container_ + "/machine";
+    if (container_.empty()) ADD_FAILURE() << "mkdtemp failed";
     Build();
-  }
-  ~DecoyMachine() {
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(container_, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-      if (!it->is_symlink()) chmod(it->path().c_str(), 0700);
-    }
-    fs::remove_all(container_, ignored);
   }
   DecoyMachine(const DecoyMachine&) = delete;
   DecoyMachine& operator=(const DecoyMachine&) = delete;
@@ -134,8 +124,9 @@ class DecoyMachine {
     std::ofstream(machine_ + "/registry.reg", std::ios::binary) << StandardRegistryText();
   }
 
-  std::string container_;
-  std::string machine_;
+  TempFolder folder_{"marlun-hostile"};
+  const std::string container_ = folder_.Path();
+  const std::string machine_ = container_ + "/machine";
 };
 
 struct HostileTail {

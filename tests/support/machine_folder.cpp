@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,26 +11,18 @@
 
 namespace fs = std::filesystem;
 
-MachineFolder::MachineFolder() {
-  std::string pattern = (fs::temp_directory_path() / "marlun-machine-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  root_ = pattern;
-  fs::create_directories(root_ + "/drive_c");
+MachineFolder::MachineFolder() : folder_("marlun-machine") {
+  if (Root().empty()) ADD_FAILURE() << "mkdtemp failed";
+  fs::create_directories(Root() + "/drive_c");
   if (const char* previous = getenv("MARLUN_MACHINE")) {
     hadPreviousMachine_ = true;
     previousMachine_ = previous;
   }
-  setenv("MARLUN_MACHINE", root_.c_str(), 1);
+  setenv("MARLUN_MACHINE", Root().c_str(), 1);
 }
 
+// The folder itself goes with folder_, after this.
 MachineFolder::~MachineFolder() {
-  std::error_code ignored;
-  // Read-only entries are made writable so the folder can go.
-  for (auto it = fs::recursive_directory_iterator(root_, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (!it->is_symlink()) chmod(it->path().c_str(), 0700);
-  }
-  fs::remove_all(root_, ignored);
   if (hadPreviousMachine_) {
     setenv("MARLUN_MACHINE", previousMachine_.c_str(), 1);
   } else {
@@ -40,7 +31,7 @@ MachineFolder::~MachineFolder() {
 }
 
 std::string MachineFolder::HostPath(const std::string& windowsPath) const {
-  std::string host = root_ + "/drive_";
+  std::string host = Root() + "/drive_";
   host += static_cast<char>(tolower(static_cast<unsigned char>(windowsPath.at(0))));
   for (size_t i = 2; i < windowsPath.size(); ++i) {
     host += windowsPath[i] == '\\' ? '/' : windowsPath[i];
@@ -74,11 +65,11 @@ bool MachineFolder::Exists(const std::string& windowsPath) const {
 }
 
 void MachineFolder::WriteRegistry(const std::string& text) {
-  std::ofstream(root_ + "/registry.reg", std::ios::binary) << text;
+  std::ofstream(Root() + "/registry.reg", std::ios::binary) << text;
 }
 
 std::string MachineFolder::ReadRegistry() const {
-  std::ifstream in(root_ + "/registry.reg", std::ios::binary);
+  std::ifstream in(Root() + "/registry.reg", std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();

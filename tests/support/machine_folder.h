@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 class MachineFolder {
  public:
   MachineFolder();
@@ -15,7 +17,7 @@ class MachineFolder {
 
   // The host path of the folder, and of a Windows path "X:\a\b" inside it
   // (drive letter lower-cased, backslashes turned into slashes, case kept).
-  const std::string& Root() const { return root_; }
+  const std::string& Root() const { return folder_.Path(); }
   std::string HostPath(const std::string& windowsPath) const;
 
   // Creates a file (and its parent directories) or a directory.
@@ -31,7 +33,7 @@ class MachineFolder {
   std::string ReadRegistry() const;
 
  private:
-  std::string root_;
+  TempFolder folder_;
   std::string previousMachine_;
   bool hadPreviousMachine_ = false;
 };
