@@ -1,7 +1,7 @@
-# Wine machines for the end-to-end tests and the screenshot: a prefix made once
-# and cloned per scenario, each with its own Xvfb display and wineserver.
-# Sourced by tests/wine/run and scripts/screenshot; needs wine, wine32:i386,
-# xvfb and xdotool.
+# Wine machines for the end-to-end tests, the screenshot and the benchmark: a
+# prefix made once (and cloned per scenario), each with its own Xvfb display
+# and wineserver. Sourced by tests/wine/run, scripts/screenshot and bench/run;
+# needs wine, wine32:i386, xvfb and xdotool.
 
 # Keeps Wine quiet and inside the scratch folder: the prefix links the
 # profile's folders into $HOME, and no Mono or Gecko installer may wait for a
