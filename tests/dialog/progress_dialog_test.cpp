@@ -246,11 +246,13 @@ TEST_F(ProgressDialog, AfterTheRunCancelIsIgnoredAndOkEndsWithZero) {
   }
 }
 
-// The whole program entry in-process: the package goes, Enter ends it with 0.
+// The whole program entry in-process: the package goes, and on the hosted
+// (visible) window station the program waits until Enter ends it with 0.
 TEST_F(ProgressDialog, WinMainRemovesThePackageAndEndsOnEnter) {
   waitSteps = {[] { QueueKeyPress(VK_RETURN); }};
   char tail[] = "C:\\Apps\\Marlith";
   EXPECT_EQ(WinMain(module, nullptr, tail, SW_SHOWDEFAULT), 0);
+  EXPECT_EQ(waits, 1);
   EXPECT_FALSE(machine_->Exists(kInstallDir));
   EXPECT_TRUE(TopLevelWindows().empty());
 }

@@ -1,0 +1,37 @@
+// Stands for the process's window station: always the interactive one, whose
+// windows a user sees, so the hosted program always waits for OK.
+#include <string.h>
+
+#include "win32.h"
+
+struct HWINSTA__ {};
+
+namespace {
+
+HWINSTA__ g_station;  // the one station; its address is the handle
+
+}  // namespace
+
+HWINSTA WINAPI GetProcessWindowStation(void) { return &g_station; }
+
+// Answers only the flags, the one query the program makes; errors as Windows
+// reports them (a short buffer: ERROR_BUFFER_OVERFLOW, with the length needed).
+BOOL WINAPI GetUserObjectInformationA(HANDLE object, int index, LPVOID info, DWORD length,
+                                      LPDWORD lengthNeeded) {
+  if (object != &g_station) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (index != UOI_FLAGS) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const USEROBJECTFLAGS flags = {FALSE, FALSE, WSF_VISIBLE};
+  if (lengthNeeded != nullptr) *lengthNeeded = sizeof flags;
+  if (info == nullptr || length < sizeof flags) {
+    SetLastError(ERROR_BUFFER_OVERFLOW);
+    return FALSE;
+  }
+  memcpy(info, &flags, sizeof flags);
+  return TRUE;
+}
