@@ -14,7 +14,7 @@ HWINSTA__ g_station;  // the one station; its address is the handle
 
 HWINSTA WINAPI GetProcessWindowStation(void) { return &g_station; }
 
-// Answers only the flags, the one query the program makes; errors as Windows
+// Answers only the flags, the one query the program makes; errors as Wine
 // reports them (a short buffer: ERROR_BUFFER_OVERFLOW, with the length needed).
 BOOL WINAPI GetUserObjectInformationA(HANDLE object, int index, LPVOID info, DWORD length,
                                       LPDWORD lengthNeeded) {
