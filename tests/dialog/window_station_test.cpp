@@ -1,38 +1,42 @@
-// The hosted window station: always visible, so the program waits for OK;
-// queries it does not answer fail with the Windows error and write nothing.
-#include "window_station.h"
-
+// The hosted window station's answers: its flags (visible unless a test says
+// otherwise), and the Windows errors for the queries it does not answer.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "win32.h"
+#include "windowing_testing.h"
 
 namespace {
-
-TEST(HostedWindowStation, IsVisible) { EXPECT_TRUE(WindowStationVisible()); }
 
 TEST(HostedWindowStation, AnswersItsFlagsAndRefusesOtherQueries) {
   const HWINSTA station = GetProcessWindowStation();
   ASSERT_NE(station, nullptr);
   const struct {
     const char* name;
+    TestStation kind;
     HANDLE object;
     int index;
     DWORD length;
     DWORD error;  // ERROR_SUCCESS: the flags come back
     DWORD needed;
+    DWORD flags;
   } cases[] = {
-      {"the flags", station, UOI_FLAGS, sizeof(USEROBJECTFLAGS), ERROR_SUCCESS, 12},
-      {"a null handle", nullptr, UOI_FLAGS, sizeof(USEROBJECTFLAGS), ERROR_INVALID_HANDLE, 0},
-      {"another handle", reinterpret_cast<HANDLE>(0x44), UOI_FLAGS, sizeof(USEROBJECTFLAGS),
-       ERROR_INVALID_HANDLE, 0},
-      {"another query", station, 2, 64, ERROR_INVALID_PARAMETER, 0},
-      {"one byte short", station, UOI_FLAGS, sizeof(USEROBJECTFLAGS) - 1, ERROR_BUFFER_OVERFLOW,
-       12},
+      {"visible", TestStation::Visible, station, UOI_FLAGS, sizeof(USEROBJECTFLAGS), ERROR_SUCCESS,
+       12, WSF_VISIBLE},
+      {"no one sees it", TestStation::Unseen, station, UOI_FLAGS, sizeof(USEROBJECTFLAGS),
+       ERROR_SUCCESS, 12, 0},
+      {"a null handle", TestStation::Visible, nullptr, UOI_FLAGS, sizeof(USEROBJECTFLAGS),
+       ERROR_INVALID_HANDLE, 0, 0},
+      {"another handle", TestStation::Visible, reinterpret_cast<HANDLE>(0x44), UOI_FLAGS,
+       sizeof(USEROBJECTFLAGS), ERROR_INVALID_HANDLE, 0, 0},
+      {"another query", TestStation::Visible, station, 2, 64, ERROR_INVALID_PARAMETER, 0, 0},
+      {"one byte short", TestStation::Visible, station, UOI_FLAGS, sizeof(USEROBJECTFLAGS) - 1,
+       ERROR_BUFFER_OVERFLOW, 12, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    SetTestStation(c.kind);
     unsigned char buffer[64];
     std::memset(buffer, 0xAB, sizeof buffer);
     DWORD needed = 0;
@@ -48,9 +52,12 @@ TEST(HostedWindowStation, AnswersItsFlagsAndRefusesOtherQueries) {
     ASSERT_TRUE(answered);
     USEROBJECTFLAGS flags;
     std::memcpy(&flags, buffer, sizeof flags);
-    EXPECT_EQ(flags.dwFlags, static_cast<DWORD>(WSF_VISIBLE));
+    EXPECT_EQ(flags.dwFlags, c.flags);
     EXPECT_EQ(buffer[sizeof flags], 0xAB);
   }
+  SetTestStation(TestStation::Unanswered);
+  EXPECT_EQ(GetProcessWindowStation(), nullptr);
+  SetTestStation(TestStation::Visible);
 }
 
 }  // namespace
