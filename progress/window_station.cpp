@@ -1,4 +1,4 @@
-// Asks the process's window station for its flags, once.
+// One question to the process's window station: its flags.
 #include "window_station.h"
 
 #include "win32.h"

@@ -166,7 +166,7 @@ int main() {
   }
 
   UnseenDesktop unseen = {};
-  if (options.unseenStation && !MakeUnseenDesktop(&unseen)) return 1;
+  if (options.unseen && !MakeUnseenDesktop(&unseen)) return 1;
 
   std::string environment = ChildEnvironment(options);
   std::string commandLine = options.commandLine;
@@ -177,16 +177,16 @@ int main() {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(options.showState);
   }
-  if (options.unseenStation) startup.lpDesktop = unseen.name;
+  if (options.unseen) startup.lpDesktop = unseen.name;
   const ChildStart start{options.exe.c_str(), &commandLine[0], &environment[0],
                          options.directory.c_str(), &startup};
   PROCESS_INFORMATION child;
   ZeroMemory(&child, sizeof child);
   // Held at the first file row for checks while the run is known to be unfinished.
   void (*const onPause)(const PROCESS_INFORMATION&, void*) =
-      options.unseenStation ? CheckDialogOnUnseenDesktop
-      : options.full        ? QueueCloseAttemptsDuringRun
-                            : nullptr;
+      options.unseen ? CheckDialogOnUnseenDesktop
+      : options.full ? QueueCloseAttemptsDuringRun
+                     : nullptr;
   const bool started = onPause != nullptr ? StartHeldAtFirstDelete(start, &child, onPause, &unseen)
                                           : StartChild(start, &child);
   if (!Check(started,
@@ -197,7 +197,7 @@ int main() {
 
   // Where no one sees the dialog, nothing presses OK: the program must end by itself.
   LiveDialog dialog;
-  if (!options.unseenStation &&
+  if (!options.unseen &&
       Check(FindLiveDialog(child.dwProcessId, kDialogTimeoutMs, &dialog),
             "dialog \"Uninstall MARLITH\" appears", "not found") &&
       Check(WaitUntilOkEnabled(dialog, child.hProcess, kDialogTimeoutMs),
@@ -218,16 +218,15 @@ int main() {
   }
 
   const DWORD waitStart = GetTickCount();
-  const bool ended = WaitForSingleObject(child.hProcess, options.unseenStation
-                                                             ? kEndsByItselfMs
-                                                             : kDialogTimeoutMs) == WAIT_OBJECT_0;
+  const bool ended =
+      WaitForSingleObject(child.hProcess, options.unseen ? kEndsByItselfMs : kDialogTimeoutMs) ==
+      WAIT_OBJECT_0;
   DWORD exitCode = STILL_ACTIVE;
   GetExitCodeProcess(child.hProcess, &exitCode);
-  if (options.unseenStation)
-    Note("ended %lu ms after its first file row", GetTickCount() - waitStart);
+  if (options.unseen) Note("ended %lu ms after its first file row", GetTickCount() - waitStart);
   if (Check(ended,
-            options.unseenStation ? "program ends by itself within 5 s, OK never pressed"
-                                  : "program ends after OK",
+            options.unseen ? "program ends by itself within 5 s, OK never pressed"
+                           : "program ends after OK",
             "still running")) {
     Check(exitCode == 0, "exit code 0", "exit code %lu (0x%lX)", exitCode, exitCode);
   } else {
