@@ -16,11 +16,13 @@
 #include "resource_check.h"
 #include "runner_link.h"
 #include "template_check.h"
+#include "unseen_station.h"
 
 namespace {
 
 constexpr DWORD kDialogTimeoutMs = 20000;
-constexpr DWORD kSettleMs = 400;  // time for the program to act on an input
+constexpr DWORD kSettleMs = 400;         // time for the program to act on an input
+constexpr DWORD kEndsByItselfMs = 5000;  // on a station no one sees, from the first file row
 
 // The runner's xdotool moves the real pointer and clicks there.
 bool ClickAt(POINT point) { return AskRunner("click %ld %ld", point.x, point.y); }
@@ -41,6 +43,17 @@ void QueueCloseAttemptsDuringRun(const PROCESS_INFORMATION& child, void*) {
             ClickAt(CloseButtonPoint(dialog.dialog)),
         "held at the first file row: real Escape, Alt+F4, clicks on OK and the close button queued",
         "the runner did not answer");
+}
+
+// Held at the first file row on a station no one sees: the dialog is there
+// all the same, shown, with OK disabled.
+void CheckDialogOnUnseenDesktop(const PROCESS_INFORMATION& child, void* unseen) {
+  LiveDialog dialog;
+  if (!Check(FindLiveDialog(child.dwProcessId, 2000, &dialog,
+                            static_cast<UnseenDesktop*>(unseen)->desktop),
+             "held at the first file row: dialog shown on the unseen desktop", "no visible dialog"))
+    return;
+  Check(!IsWindowEnabled(dialog.ok), "held at the first file row: OK disabled", "enabled");
 }
 
 // One way of closing the dialog after the run; none of them may end it.
@@ -152,6 +165,9 @@ int main() {
           GetLastError());
   }
 
+  UnseenDesktop unseen = {};
+  if (options.unseen && !MakeUnseenDesktop(&unseen)) return 1;
+
   std::string environment = ChildEnvironment(options);
   std::string commandLine = options.commandLine;
   STARTUPINFOA startup;
@@ -161,21 +177,28 @@ int main() {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(options.showState);
   }
+  if (options.unseen) startup.lpDesktop = unseen.name;
   const ChildStart start{options.exe.c_str(), &commandLine[0], &environment[0],
                          options.directory.c_str(), &startup};
   PROCESS_INFORMATION child;
   ZeroMemory(&child, sizeof child);
-  const bool started =
-      options.full ? StartHeldAtFirstDelete(start, &child, QueueCloseAttemptsDuringRun, nullptr)
-                   : StartChild(start, &child);
-  if (!Check(
-          started,
-          options.full ? "marlun.exe starts and reaches its first file row" : "marlun.exe starts",
-          "error %lu", GetLastError()))
+  // Held at the first file row for checks while the run is known to be unfinished.
+  void (*const onPause)(const PROCESS_INFORMATION&, void*) =
+      options.unseen ? CheckDialogOnUnseenDesktop
+      : options.full ? QueueCloseAttemptsDuringRun
+                     : nullptr;
+  const bool started = onPause != nullptr ? StartHeldAtFirstDelete(start, &child, onPause, &unseen)
+                                          : StartChild(start, &child);
+  if (!Check(started,
+             onPause != nullptr ? "marlun.exe starts and reaches its first file row"
+                                : "marlun.exe starts",
+             "error %lu", GetLastError()))
     return 1;
 
+  // Where no one sees the dialog, nothing presses OK: the program must end by itself.
   LiveDialog dialog;
-  if (Check(FindLiveDialog(child.dwProcessId, kDialogTimeoutMs, &dialog),
+  if (!options.unseen &&
+      Check(FindLiveDialog(child.dwProcessId, kDialogTimeoutMs, &dialog),
             "dialog \"Uninstall MARLITH\" appears", "not found") &&
       Check(WaitUntilOkEnabled(dialog, child.hProcess, kDialogTimeoutMs),
             "OK enabled when the run ends, program still running", "OK still disabled or ended")) {
@@ -194,10 +217,17 @@ int main() {
           "input not delivered");
   }
 
-  const bool ended = WaitForSingleObject(child.hProcess, kDialogTimeoutMs) == WAIT_OBJECT_0;
+  const DWORD waitStart = GetTickCount();
+  const bool ended =
+      WaitForSingleObject(child.hProcess, options.unseen ? kEndsByItselfMs : kDialogTimeoutMs) ==
+      WAIT_OBJECT_0;
   DWORD exitCode = STILL_ACTIVE;
   GetExitCodeProcess(child.hProcess, &exitCode);
-  if (Check(ended, "program ends after OK", "still running")) {
+  if (options.unseen) Note("ended %lu ms after its first file row", GetTickCount() - waitStart);
+  if (Check(ended,
+            options.unseen ? "program ends by itself within 5 s, OK never pressed"
+                           : "program ends after OK",
+            "still running")) {
     Check(exitCode == 0, "exit code 0", "exit code %lu (0x%lX)", exitCode, exitCode);
   } else {
     TerminateProcess(child.hProcess, 255);
@@ -206,5 +236,6 @@ int main() {
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
   if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  CloseUnseenDesktop(unseen);
   return FailedChecks() == 0 ? 0 : 1;
 }

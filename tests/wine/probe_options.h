@@ -18,6 +18,7 @@ struct ProbeOptions {
   bool full;         // FULL=1: template, resources, the paused run, close attempts
   std::string hold;  // HOLD: a file held open without sharing during the run
   int showState;     // SHOW: the starter's show state, or -1 for none
+  bool unseen;       // STATION=unseen: started on a window station no one sees
 };
 
 ProbeOptions ReadProbeOptions();

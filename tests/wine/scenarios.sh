@@ -11,6 +11,7 @@ SCENARIOS=(
   trailing-blank-last cwd-install-dir
   nothing-installed
   minimised tiny-screen
+  unseen-station
 )
 
 UNINSTALL='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -32,6 +33,7 @@ scenario_defaults() {
   S_HOLD=               # a file held open without sharing during the run
   S_SHOW=               # the starter's show state
   S_SCREEN=1024x767     # odd differences: the centring halves truncate
+  S_STATION=            # unseen: started on a window station of its own, not visible
   S_WHAT=
 }
 
@@ -343,4 +345,14 @@ scenario_tiny_screen() {
   S_END=enter
   package
   run_from "$ELSEWHERE"
+}
+
+# As a deployment agent's service runs the UninstallString: on a window station
+# no one sees, where no one could press OK.
+scenario_unseen_station() {
+  S_WHAT="started on a window station no one sees: the run ends by itself with 0"
+  S_STATION=unseen
+  package
+  run_from "$INSTALL\\marlun.exe"
+  kept "file $INSTALL\\marlun.exe" "dir $INSTALL"
 }
