@@ -13,12 +13,12 @@
 #include "removal_run.h"
 #include "resource.h"
 #include "run_context.h"
+#include "testing/windowing_testing.h"
 #include "windowing/message_queue.h"
 #include "windowing/window_geometry.h"
 #include "windowing/window_tree.h"
 #include "windowing/window_view.h"
 #include "windowing_fixture.h"
-#include "windowing_testing.h"
 
 namespace {
 

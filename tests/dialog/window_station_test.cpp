@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "testing/windowing_testing.h"
 #include "win32.h"
-#include "windowing_testing.h"
 
 namespace {
 

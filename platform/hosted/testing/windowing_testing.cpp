@@ -4,6 +4,7 @@
 #include "controls/window_classes.h"
 #include "modules/resource_module.h"
 #include "windowing/message_queue.h"
+#include "windowing/window_station.h"
 #include "windowing/window_tree.h"
 #include "windowing/windowing_host.h"
 
@@ -13,4 +14,5 @@ void ResetHostedWindowing() {
   SetWindowingHost(nullptr);
   ForgetCommonControls();
   ForgetResourceModules();
+  SetTestStation(TestStation::Visible);
 }

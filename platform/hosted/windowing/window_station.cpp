@@ -1,10 +1,11 @@
 // Stands for the process's window station: the interactive one, whose
 // windows a user sees, so the hosted program always waits for OK. Tests may
 // make it one that no one sees, or take it away.
+#include "windowing/window_station.h"
+
 #include <string.h>
 
 #include "win32.h"
-#include "windowing_testing.h"
 
 struct HWINSTA__ {};
 
