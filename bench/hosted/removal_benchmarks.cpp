@@ -8,6 +8,7 @@
 #include "key_path.h"
 #include "machine_folder.h"
 #include "path_template.h"
+#include "registry_generated_files.h"
 #include "removal_run.h"
 #include "run_context.h"
 #include "win32.h"
@@ -20,19 +21,7 @@ const char kPackageKeyPath[] =
 
 // A registry.reg of about `bytes` bytes: another vendor's keys first and the
 // package's Uninstall entry last, so that every lookup passes the whole file.
-std::string RegistryOfSize(size_t bytes) {
-  const std::string standard = StandardRegistryText();
-  const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
-  std::string text = header;
-  const std::string value = "\"Setting\"=\"" + std::string(64, 'v') + "\"\r\n\r\n";
-  char key[96];
-  for (unsigned i = 0; text.size() + standard.size() < bytes; ++i) {
-    snprintf(key, sizeof key, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Filler\\Key%08u]\r\n", i);
-    text += key;
-    text += value;
-  }
-  return text + standard.substr(header.size());
-}
+std::string RegistryOfSize(size_t bytes) { return PaddedRegistry(StandardRegistryText(), bytes); }
 
 const ProgressSink kSilentSink{nullptr, [](void*, int) {}, [](void*) {}};
 

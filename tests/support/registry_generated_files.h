@@ -1,6 +1,9 @@
-// Large registry.reg texts of a given size and shape, for timing the parse.
+// Large registry.reg texts of a given size: of a shape, for timing the parse,
+// or an export file padded with another vendor's keys, for timing whole runs.
 #ifndef MARLUN_TESTS_REGISTRY_GENERATED_FILES_H
 #define MARLUN_TESTS_REGISTRY_GENERATED_FILES_H
+
+#include <stddef.h>
 
 #include <cstdio>
 #include <string>
@@ -60,6 +63,22 @@ inline std::string GeneratedRegistry(FileShape shape, size_t bytes) {
   }
   if (shape == FileShape::OneValueOverManyLines) text += "  ff\r\n";
   return text;
+}
+
+// The export file (CR LF) grown to about bytes bytes by another vendor's keys
+// ahead of its first section, so that every lookup of its own keys passes them all.
+inline std::string PaddedRegistry(const std::string& file, size_t bytes) {
+  const size_t firstSection = file.find('[');
+  const size_t head = firstSection == std::string::npos ? file.size() : firstSection;
+  std::string text = file.substr(0, head);
+  const std::string value = "\"Setting\"=\"" + std::string(64, 'v') + "\"\r\n\r\n";
+  char key[96];
+  for (unsigned i = 0; text.size() + file.size() - head < bytes; ++i) {
+    std::snprintf(key, sizeof key, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Filler\\Key%08u]\r\n", i);
+    text += key;
+    text += value;
+  }
+  return text + file.substr(head);
 }
 
 #endif
