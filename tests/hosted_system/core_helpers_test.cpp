@@ -1,0 +1,43 @@
+// The stand-in's shared helpers at their edges: ASCII case folding, and the
+// little-endian reads and UTF-16 narrowing of its binary formats.
+#include <gtest/gtest.h>
+
+#include "core/ascii.h"
+#include "core/binary_text.h"
+
+namespace {
+
+TEST(CoreHelpers, FoldOnlyAsciiLetters) {
+  const struct {
+    const char* name;
+    char16_t unit;
+    char16_t upper;
+  } cases[] = {
+      {"first letter", u'a', u'A'},     {"last letter", u'z', u'Z'},
+      {"before a", u'`', u'`'},         {"after z", u'{', u'{'},
+      {"upper case stays", u'Q', u'Q'}, {"a with diaeresis stays", u'\u00E4', u'\u00E4'},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(AsciiUpper(row.unit), row.upper);
+    if (row.unit < 0x80) {
+      EXPECT_EQ(AsciiUpper(static_cast<char>(row.unit)), static_cast<char>(row.upper));
+    }
+  }
+  EXPECT_EQ(AsciiUpper('\xE4'), '\xE4');
+  EXPECT_TRUE(EqualIgnoringAsciiCase("Program Files\\az", "PROGRAM FILES\\AZ"));
+  EXPECT_FALSE(EqualIgnoringAsciiCase("\xE4", "\xC4"));
+  EXPECT_FALSE(EqualIgnoringAsciiCase("ab", "abc"));
+}
+
+TEST(CoreHelpers, ReadLittleEndianAndNarrowUtf16) {
+  const unsigned char bytes[] = {0x34, 0x12, 0xFF, 0x80};
+  EXPECT_EQ(ReadLittleEndian16(bytes), 0x1234);
+  EXPECT_EQ(ReadLittleEndian32(bytes), 0x80FF1234u);
+  EXPECT_EQ(NarrowUtf16Unit(u'A'), 'A');
+  EXPECT_EQ(NarrowUtf16Unit(0x00FF), '\xFF');
+  EXPECT_EQ(NarrowUtf16Unit(0x0100), '?');
+  EXPECT_EQ(NarrowUtf16Unit(0xFFFF), '?');
+}
+
+}  // namespace
