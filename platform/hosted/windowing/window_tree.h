@@ -1,5 +1,6 @@
 // The hosted windows: one record per window, its handle, and the tree they form.
-// Internal to the stand-in; the program sees only HWND values.
+// Internal to the stand-in; the program sees only HWND values. Knows no window
+// class: each record carries the procedure its class handed over.
 #ifndef MARLUN_HOSTED_WINDOW_TREE_H
 #define MARLUN_HOSTED_WINDOW_TREE_H
 
