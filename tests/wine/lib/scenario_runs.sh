@@ -7,8 +7,8 @@ windows_path_of() {
   printf 'Z:%s' "${path//\//\\}"
 }
 
-# The image itself: a 32-bit GUI PE importing system DLLs only, alone in
-# its folder.
+# The image itself: a 32-bit GUI PE with the header flags and checksum it
+# needs, importing known DLLs only, alone in its folder.
 check_exe_image() {
   local exe=$1 headers
   headers=$(i686-w64-mingw32-objdump -p "$exe")
@@ -22,13 +22,35 @@ check_exe_image() {
   else
     echo "FAIL exe: GUI subsystem, no console window ($(grep '^Subsystem' <<<"$headers"))"
   fi
+  local characteristics
+  characteristics=$(awk '/^DllCharacteristics/ { print $2 }' <<<"$headers")
+  if [ $((0x$characteristics & 0x8140)) -eq $((0x8140)) ]; then
+    echo "ok   exe: Terminal Server aware, ASLR and NX (DllCharacteristics $characteristics)"
+  else
+    echo "FAIL exe: Terminal Server aware, ASLR and NX (DllCharacteristics $characteristics)"
+  fi
+  if grep -q '^MajorSubsystemVersion[[:space:]]*4$' <<<"$headers" &&
+    grep -q '^MinorSubsystemVersion[[:space:]]*0$' <<<"$headers"; then
+    echo "ok   exe: subsystem version 4.0, which Windows XP loads"
+  else
+    echo "FAIL exe: subsystem version 4.0 ($(grep 'SubsystemVersion' <<<"$headers" | tr -s '\t\n' ' '))"
+  fi
+  local checksum
+  checksum=$("$root/scripts/pe-checksum" "$exe")
+  if [ "$(awk '{ print $2 }' <<<"$checksum")" = "$(awk '{ print $4 }' <<<"$checksum")" ]; then
+    echo "ok   exe: PE checksum correct"
+  else
+    echo "FAIL exe: PE checksum correct ($checksum)"
+  fi
+  # Known DLLs only: the loader takes them from the system directory, never
+  # from the program's folder.
   local dlls others
   dlls=$(awk '/DLL Name:/ { print tolower($3) }' <<<"$headers" | sort -u | tr '\n' ' ')
-  others=$(tr ' ' '\n' <<<"$dlls" | grep -vxE 'kernel32.dll|user32.dll|advapi32.dll|comctl32.dll|msvcrt.dll|' || true)
+  others=$(tr ' ' '\n' <<<"$dlls" | grep -vxE 'kernel32.dll|user32.dll|advapi32.dll|msvcrt.dll|' || true)
   if [ -z "$others" ]; then
-    echo "ok   exe: imports system DLLs only ($dlls)"
+    echo "ok   exe: imports known DLLs only ($dlls)"
   else
-    echo "FAIL exe: imports system DLLs only (also: $others)"
+    echo "FAIL exe: imports known DLLs only (also: $others)"
   fi
   local beside
   beside=$(find "$(dirname "$exe")" -maxdepth 1 -iname '*.dll' -printf '%f ')
