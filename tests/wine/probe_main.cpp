@@ -15,6 +15,7 @@
 #include "probe_report.h"
 #include "resource_check.h"
 #include "runner_link.h"
+#include "scaled_layout.h"
 #include "template_check.h"
 
 namespace {
@@ -111,26 +112,39 @@ void CheckFinishedDialog(const ProbeOptions& options, const LiveDialog& dialog,
   Check(focus == dialog.ok, "focus on OK once OK is enabled", "focus %p, OK %p",
         static_cast<void*>(focus), static_cast<void*>(dialog.ok));
   CheckPlacement(dialog.dialog);
+  if (!options.baseSize.empty())
+    CheckScaledLayout(options.exe.c_str(), options.baseSize.c_str(), dialog);
 }
-
-INT_PTR CALLBACK DefaultHandling(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 // The dialog as the platform builds it from the exe's template, in the probe's
 // own process: its size in pixels, which a screen just too small needs.
 int MeasureDialog(const ProbeOptions& options) {
-  InitCommonControls();
-  HMODULE module = LoadLibraryExA(options.exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  DWORD size = 0;
-  const DLGTEMPLATE* dialogTemplate = module ? FindDialogTemplate(module, &size) : nullptr;
-  if (dialogTemplate == nullptr) return 1;
-  HWND window = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate, nullptr,
-                                           DefaultHandling, 0);
+  HMODULE module = nullptr;
+  HWND window = CreateTemplateCopy(options.exe.c_str(), &module);
+  if (window == nullptr) return 1;
   RECT rect;
   GetWindowRect(window, &rect);
   std::printf("size %ld %ld\n", rect.right - rect.left, rect.bottom - rect.top);
   DestroyWindow(window);
   FreeLibrary(module);
   return 0;
+}
+
+// A program that could not create its dialog: it runs the rows and ends by
+// itself with status 1, never waiting for an OK that can't come.
+int CheckEndsWithoutDialog(const PROCESS_INFORMATION& child) {
+  const bool ended = WaitForSingleObject(child.hProcess, kDialogTimeoutMs) == WAIT_OBJECT_0;
+  DWORD exitCode = STILL_ACTIVE;
+  GetExitCodeProcess(child.hProcess, &exitCode);
+  if (Check(ended, "no dialog: the program ends by itself", "still running")) {
+    Check(exitCode == 1, "no dialog: exit code 1", "exit code %lu (0x%lX)", exitCode, exitCode);
+  } else {
+    TerminateProcess(child.hProcess, 255);
+    WaitForSingleObject(child.hProcess, 5000);
+  }
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  return FailedChecks() == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -173,6 +187,8 @@ int main() {
           options.full ? "marlun.exe starts and reaches its first file row" : "marlun.exe starts",
           "error %lu", GetLastError()))
     return 1;
+
+  if (options.mode == "no-dialog") return CheckEndsWithoutDialog(child);
 
   LiveDialog dialog;
   if (Check(FindLiveDialog(child.dwProcessId, kDialogTimeoutMs, &dialog),
