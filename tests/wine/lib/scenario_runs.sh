@@ -143,7 +143,8 @@ probe_settings() {
   [ -z "$S_HOLD" ] || printf '%s\n' "MARLUN_PROBE_HOLD=$S_HOLD"
   [ -z "$S_SHOW" ] || printf '%s\n' "MARLUN_PROBE_SHOW=$S_SHOW"
   [ -z "${S_MODE:-}" ] || printf '%s\n' "MARLUN_PROBE_MODE=$S_MODE"
-  [ -z "${S_DPI:-}" ] || printf '%s\n' "MARLUN_PROBE_BASE_SIZE=${DIALOG_WIDTH}x${DIALOG_HEIGHT}"
+  [ -z "${S_DPI:-}" ] || [ -z "${DIALOG_WIDTH:-}" ] ||
+    printf '%s\n' "MARLUN_PROBE_BASE_SIZE=${DIALOG_WIDTH}x${DIALOG_HEIGHT}"
   # Native DLLs first, searched as Windows searches for a DLL that is not a known one.
   [ -z "${S_PLANT:-}" ] || printf '%s\n' "WINEDLLOVERRIDES=$WINEDLLOVERRIDES;comctl32=n,b"
 }
