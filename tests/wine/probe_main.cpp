@@ -130,23 +130,6 @@ int MeasureDialog(const ProbeOptions& options) {
   return 0;
 }
 
-// A program that could not create its dialog: it runs the rows and ends by
-// itself with status 1, never waiting for an OK that can't come.
-int CheckEndsWithoutDialog(const PROCESS_INFORMATION& child) {
-  const bool ended = WaitForSingleObject(child.hProcess, kDialogTimeoutMs) == WAIT_OBJECT_0;
-  DWORD exitCode = STILL_ACTIVE;
-  GetExitCodeProcess(child.hProcess, &exitCode);
-  if (Check(ended, "no dialog: the program ends by itself", "still running")) {
-    Check(exitCode == 1, "no dialog: exit code 1", "exit code %lu (0x%lX)", exitCode, exitCode);
-  } else {
-    TerminateProcess(child.hProcess, 255);
-    WaitForSingleObject(child.hProcess, 5000);
-  }
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
-  return FailedChecks() == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main() {
@@ -188,10 +171,12 @@ int main() {
           "error %lu", GetLastError()))
     return 1;
 
-  if (options.mode == "no-dialog") return CheckEndsWithoutDialog(child);
-
+  // A copy that can't create its dialog runs the rows and ends by itself with
+  // status 1, never waiting for an OK that can't come.
+  const bool dialogExpected = options.mode != "no-dialog";
   LiveDialog dialog;
-  if (Check(FindLiveDialog(child.dwProcessId, kDialogTimeoutMs, &dialog),
+  if (dialogExpected &&
+      Check(FindLiveDialog(child.dwProcessId, kDialogTimeoutMs, &dialog),
             "dialog \"Uninstall MARLITH\" appears", "not found") &&
       Check(WaitUntilOkEnabled(dialog, child.hProcess, kDialogTimeoutMs),
             "OK enabled when the run ends, program still running", "OK still disabled or ended")) {
@@ -213,8 +198,12 @@ int main() {
   const bool ended = WaitForSingleObject(child.hProcess, kDialogTimeoutMs) == WAIT_OBJECT_0;
   DWORD exitCode = STILL_ACTIVE;
   GetExitCodeProcess(child.hProcess, &exitCode);
-  if (Check(ended, "program ends after OK", "still running")) {
-    Check(exitCode == 0, "exit code 0", "exit code %lu (0x%lX)", exitCode, exitCode);
+  const DWORD expectedCode = dialogExpected ? 0 : 1;
+  if (Check(ended,
+            dialogExpected ? "program ends after OK" : "no dialog: the program ends by itself",
+            "still running")) {
+    Check(exitCode == expectedCode, dialogExpected ? "exit code 0" : "no dialog: exit code 1",
+          "exit code %lu (0x%lX)", exitCode, exitCode);
   } else {
     TerminateProcess(child.hProcess, 255);
     WaitForSingleObject(child.hProcess, 5000);
