@@ -19,6 +19,7 @@ target_sources(win32_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/window_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_station.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windowing_testing.cpp)

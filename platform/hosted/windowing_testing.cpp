@@ -11,4 +11,5 @@ void ResetHostedWindowing() {
   ClearMessageQueue();
   ForgetCommonControls();
   ForgetResourceModules();
+  SetTestStation(TestStation::Visible);
 }

@@ -20,6 +20,7 @@
 #include "window_tree.h"
 #include "window_view.h"
 #include "windowing_fixture.h"
+#include "windowing_testing.h"
 
 extern const unsigned char kNavigationResources[];
 extern const size_t kNavigationResourcesSize;
@@ -109,6 +110,13 @@ class ProgressDialog : public HostedWindowing {
     machine_ = std::make_unique<MachineFolder>();
     machine_->AddAll(PackageFiles(kInstallDir));
     machine_->WriteRegistry(StandardRegistryText());
+  }
+
+  // The machine goes first, so that a test that sets up again gets its own
+  // MARLUN_MACHINE and not the one the old folder puts back.
+  void TearDown() override {
+    machine_.reset();
+    HostedWindowing::TearDown();
   }
 
   HWND Open() {
@@ -271,13 +279,31 @@ TEST_F(ProgressDialog, QuitPostedDuringTheRunStaysQueued) {
   EXPECT_EQ(FindWindowRecord(dialog), nullptr);
 }
 
-// The whole program entry in-process: the package goes, Enter ends it with 0.
-TEST_F(ProgressDialog, WinMainRemovesThePackageAndEndsOnEnter) {
-  waitSteps = {[] { QueueKeyPress(VK_RETURN); }};
-  char tail[] = "C:\\Apps\\Marlith";
-  EXPECT_EQ(WinMain(module, nullptr, tail, SW_SHOWDEFAULT), 0);
-  EXPECT_FALSE(machine_->Exists(kInstallDir));
-  EXPECT_TRUE(TopLevelWindows().empty());
+// The whole program entry in-process: the package goes on every station;
+// where the dialog may be seen the program waits until Enter ends it with 0,
+// where no one can see it, it ends by itself with 0.
+TEST_F(ProgressDialog, WinMainRemovesThePackageAndWaitsForOkUnlessNoOneSees) {
+  const struct {
+    const char* name;
+    TestStation station;
+    int waits;
+  } cases[] = {
+      {"visible station", TestStation::Visible, 1},
+      {"station that can't be asked", TestStation::Unanswered, 1},
+      {"station no one sees", TestStation::Unseen, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    SetTestStation(c.station);
+    waitSteps = {[] { QueueKeyPress(VK_RETURN); }};
+    char tail[] = "C:\\Apps\\Marlith";
+    EXPECT_EQ(WinMain(module, nullptr, tail, SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(waits, c.waits);
+    EXPECT_FALSE(machine_->Exists(kInstallDir));
+    EXPECT_TRUE(TopLevelWindows().empty());  // destroyed before the result
+  }
 }
 
 // When no dialog can be made, the rows still run and the program ends with 1

@@ -12,9 +12,9 @@ struct LiveDialog {
   HWND text;
 };
 
-// Waits until the process has a visible dialog captioned "Uninstall MARLITH"
-// with all three controls created.
-bool FindLiveDialog(DWORD processId, DWORD timeoutMs, LiveDialog* found);
+// Waits until the process has a shown dialog captioned "Uninstall MARLITH"
+// with all three controls created, on the given desktop (null: the probe's).
+bool FindLiveDialog(DWORD processId, DWORD timeoutMs, LiveDialog* found, HDESK desktop = nullptr);
 
 // Waits until OK is enabled; false when the time runs out or the process ends.
 bool WaitUntilOkEnabled(const LiveDialog& dialog, HANDLE process, DWORD timeoutMs);

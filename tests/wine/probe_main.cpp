@@ -17,11 +17,13 @@
 #include "runner_link.h"
 #include "scaled_layout.h"
 #include "template_check.h"
+#include "unseen_station.h"
 
 namespace {
 
 constexpr DWORD kDialogTimeoutMs = 20000;
-constexpr DWORD kSettleMs = 400;  // time for the program to act on an input
+constexpr DWORD kSettleMs = 400;         // time for the program to act on an input
+constexpr DWORD kEndsByItselfMs = 5000;  // on a station no one sees, from the first file row
 
 // The runner's xdotool moves the real pointer and clicks there.
 bool ClickAt(POINT point) { return AskRunner("click %ld %ld", point.x, point.y); }
@@ -42,6 +44,17 @@ void QueueCloseAttemptsDuringRun(const PROCESS_INFORMATION& child, void*) {
             ClickAt(CloseButtonPoint(dialog.dialog)),
         "held at the first file row: real Escape, Alt+F4, clicks on OK and the close button queued",
         "the runner did not answer");
+}
+
+// Held at the first file row on a station no one sees: the dialog is there
+// all the same, shown, with OK disabled.
+void CheckDialogOnUnseenDesktop(const PROCESS_INFORMATION& child, void* unseen) {
+  LiveDialog dialog;
+  if (!Check(FindLiveDialog(child.dwProcessId, 2000, &dialog,
+                            static_cast<UnseenDesktop*>(unseen)->desktop),
+             "held at the first file row: dialog shown on the unseen desktop", "no visible dialog"))
+    return;
+  Check(!IsWindowEnabled(dialog.ok), "held at the first file row: OK disabled", "enabled");
 }
 
 // One way of closing the dialog after the run; none of them may end it.
@@ -149,6 +162,9 @@ int main() {
           GetLastError());
   }
 
+  UnseenDesktop unseen = {};
+  if (options.unseen && !MakeUnseenDesktop(&unseen)) return 1;
+
   std::string environment = ChildEnvironment(options);
   std::string commandLine = options.commandLine;
   STARTUPINFOA startup;
@@ -158,24 +174,29 @@ int main() {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(options.showState);
   }
+  if (options.unseen) startup.lpDesktop = unseen.name;
   const ChildStart start{options.exe.c_str(), &commandLine[0], &environment[0],
                          options.directory.c_str(), &startup};
   PROCESS_INFORMATION child;
   ZeroMemory(&child, sizeof child);
-  const bool started =
-      options.full ? StartHeldAtFirstDelete(start, &child, QueueCloseAttemptsDuringRun, nullptr)
-                   : StartChild(start, &child);
-  if (!Check(
-          started,
-          options.full ? "marlun.exe starts and reaches its first file row" : "marlun.exe starts",
-          "error %lu", GetLastError()))
+  // Held at the first file row for checks while the run is known to be unfinished.
+  void (*const onPause)(const PROCESS_INFORMATION&, void*) =
+      options.unseen ? CheckDialogOnUnseenDesktop
+      : options.full ? QueueCloseAttemptsDuringRun
+                     : nullptr;
+  const bool started = onPause != nullptr ? StartHeldAtFirstDelete(start, &child, onPause, &unseen)
+                                          : StartChild(start, &child);
+  if (!Check(started,
+             onPause != nullptr ? "marlun.exe starts and reaches its first file row"
+                                : "marlun.exe starts",
+             "error %lu", GetLastError()))
     return 1;
 
-  // A copy that can't create its dialog runs the rows and ends by itself with
-  // status 1, never waiting for an OK that can't come.
-  const bool dialogExpected = options.mode != "no-dialog";
+  // Where no one sees the dialog, nothing presses OK, and a copy that can't
+  // create its dialog has none: either way the program must end by itself.
+  const bool noDialog = options.mode == "no-dialog";
   LiveDialog dialog;
-  if (dialogExpected &&
+  if (!options.unseen && !noDialog &&
       Check(FindLiveDialog(child.dwProcessId, kDialogTimeoutMs, &dialog),
             "dialog \"Uninstall MARLITH\" appears", "not found") &&
       Check(WaitUntilOkEnabled(dialog, child.hProcess, kDialogTimeoutMs),
@@ -195,14 +216,20 @@ int main() {
           "input not delivered");
   }
 
-  const bool ended = WaitForSingleObject(child.hProcess, kDialogTimeoutMs) == WAIT_OBJECT_0;
+  const DWORD waitStart = GetTickCount();
+  const bool ended =
+      WaitForSingleObject(child.hProcess, options.unseen ? kEndsByItselfMs : kDialogTimeoutMs) ==
+      WAIT_OBJECT_0;
   DWORD exitCode = STILL_ACTIVE;
   GetExitCodeProcess(child.hProcess, &exitCode);
-  const DWORD expectedCode = dialogExpected ? 0 : 1;
-  if (Check(ended,
-            dialogExpected ? "program ends after OK" : "no dialog: the program ends by itself",
-            "still running")) {
-    Check(exitCode == expectedCode, dialogExpected ? "exit code 0" : "no dialog: exit code 1",
+  if (options.unseen) Note("ended %lu ms after its first file row", GetTickCount() - waitStart);
+  const char* const endsWhat = options.unseen
+                                   ? "program ends by itself within 5 s, OK never pressed"
+                               : noDialog ? "no dialog: the program ends by itself, status 1"
+                                          : "program ends after OK";
+  const DWORD expectedCode = noDialog ? 1 : 0;
+  if (Check(ended, endsWhat, "still running")) {
+    Check(exitCode == expectedCode, noDialog ? "no dialog: exit code 1" : "exit code 0",
           "exit code %lu (0x%lX)", exitCode, exitCode);
   } else {
     TerminateProcess(child.hProcess, 255);
@@ -211,5 +238,6 @@ int main() {
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
   if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  CloseUnseenDesktop(unseen);
   return FailedChecks() == 0 ? 0 : 1;
 }

@@ -48,6 +48,7 @@ ProbeOptions ReadProbeOptions() {
   const std::string show = Variable("MARLUN_PROBE_SHOW", "");
   options.showState = show.empty() ? -1 : std::atoi(show.c_str());
   options.baseSize = Variable("MARLUN_PROBE_BASE_SIZE", "");
+  options.unseen = Variable("MARLUN_PROBE_STATION", "") == "unseen";
   return options;
 }
 

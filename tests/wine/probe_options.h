@@ -19,6 +19,7 @@ struct ProbeOptions {
   std::string hold;      // HOLD: a file held open without sharing during the run
   int showState;         // SHOW: the starter's show state, or -1 for none
   std::string baseSize;  // BASE_SIZE: "WxH", the dialog at 96 dpi; checks a scaled layout
+  bool unseen;           // STATION=unseen: started on a window station no one sees
 };
 
 ProbeOptions ReadProbeOptions();

@@ -11,6 +11,7 @@ SCENARIOS=(
   trailing-blank-last cwd-install-dir
   nothing-installed
   minimised tiny-screen
+  unseen-station
   planted-dll no-dialog dpi-144
   wow64-package wow64-from-install-dir
 )
@@ -42,6 +43,7 @@ scenario_defaults() {
   S_BROKEN_TEMPLATE=    # 1: the program's template names a class that does not exist
   S_DPI=                # the display's dots per inch, when not 96
   S_MODE=               # the probe's mode, when not a whole run
+  S_STATION=            # unseen: started on a window station of its own, not visible
   S_WHAT=
 }
 
@@ -408,4 +410,14 @@ scenario_wow64_from_install_dir() {
   wow64_package
   run_from "$S_TAIL\\marlun.exe"
   kept "file $S_TAIL\\marlun.exe" "dir $S_TAIL"
+}
+
+# As a deployment agent's service runs the UninstallString: on a window station
+# no one sees, where no one could press OK.
+scenario_unseen_station() {
+  S_WHAT="started on a window station no one sees: the run ends by itself with 0"
+  S_STATION=unseen
+  package
+  run_from "$INSTALL\\marlun.exe"
+  kept "file $INSTALL\\marlun.exe" "dir $INSTALL"
 }

@@ -108,10 +108,15 @@
 
 #define STARTF_USESHOWWINDOW 0x00000001
 
+#define UOI_FLAGS 1
+#define WSF_VISIBLE 0x0001L
+
 #ifndef RC_INVOKED
 
 struct HWND__;
 typedef struct HWND__* HWND;
+struct HWINSTA__;
+typedef struct HWINSTA__* HWINSTA;
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;
@@ -139,6 +144,12 @@ typedef struct tagMSG {
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
+typedef struct tagUSEROBJECTFLAGS {
+  BOOL fInherit;
+  BOOL fReserved;
+  DWORD dwFlags;
+} USEROBJECTFLAGS;
+
 #define LOWORD(l) ((WORD)(((ULONG_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((ULONG_PTR)(l)) >> 16) & 0xffff))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)((((DWORD)(WORD)(l)) | ((DWORD)(WORD)(h)) << 16)))
@@ -165,6 +176,9 @@ BOOL WINAPI TranslateMessage(const MSG* message);
 LRESULT WINAPI DispatchMessageA(const MSG* message);
 void WINAPI PostQuitMessage(int exitCode);
 BOOL WINAPI DestroyWindow(HWND window);
+HWINSTA WINAPI GetProcessWindowStation(void);
+BOOL WINAPI GetUserObjectInformationA(HANDLE object, int index, LPVOID info, DWORD length,
+                                      LPDWORD lengthNeeded);
 
 // The program's GUI entry; the hosted process entry calls it.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLineTail, int showState);
