@@ -40,6 +40,7 @@ scenario_defaults() {
   S_SHOW=               # the starter's show state
   S_SCREEN=1024x767     # odd differences: the centring halves truncate
   S_PLANT=              # where a planted comctl32.dll lies, native DLLs preferred
+  S_TRACE_LOADS=        # 1: Wine traces the program's library calls, checked after
   S_BROKEN_TEMPLATE=    # 1: the program's template names a class that does not exist
   S_DPI=                # the display's dots per inch, when not 96
   S_MODE=               # the probe's mode, when not a whole run
@@ -359,7 +360,7 @@ scenario_tiny_screen() {
 
 scenario_planted_dll() {
   S_WHAT="a comctl32.dll planted beside the program, native DLLs preferred: it is not loaded"
-  S_PLANT='C:\Temp\comctl32.dll'
+  S_PLANT='C:\Temp\comctl32.dll' S_TRACE_LOADS=1
   package
   run_from "$ELSEWHERE"
   file_item "$S_PLANT"

@@ -148,6 +148,25 @@ probe_settings() {
     printf '%s\n' "MARLUN_PROBE_BASE_SIZE=${DIALOG_WIDTH}x${DIALOG_HEIGHT}"
   # Native DLLs first, searched as Windows searches for a DLL that is not a known one.
   [ -z "${S_PLANT:-}" ] || printf '%s\n' "WINEDLLOVERRIDES=$WINEDLLOVERRIDES;comctl32=n,b"
+  [ -z "${S_TRACE_LOADS:-}" ] || printf '%s\n' "WINEDEBUG=-all,+relay"
+}
+
+# The library calls that Wine's relay trace shows for the program (to the
+# probe's standard error).
+TRACED_LOADS='kernel32.SetDefaultDllDirectories;kernel32.LoadLibraryA;kernel32.LoadLibraryExA'
+
+# From the trace: the search limited to the system directory first, then
+# comctl32 by its full path, and nothing else loaded by the program itself.
+check_load_trace() {
+  local name=$1 trace=$2 calls expected
+  calls=$(grep -oE 'Call KERNEL32\.(SetDefaultDllDirectories|LoadLibraryA|LoadLibraryExA)\([^)]*\)' "$trace" |
+    sed -E 's/^Call KERNEL32\.//; s/\([0-9a-f]{8} /(/' | tr '\n' ' ')
+  expected='SetDefaultDllDirectories(00000800) LoadLibraryA("C:\\windows\\system32\\comctl32.dll") '
+  if [ "$calls" = "$expected" ]; then
+    echo "ok   $name: search limited to the system directory, then comctl32 loaded by its full path"
+  else
+    echo "FAIL $name: search limited to the system directory, then comctl32 loaded by its full path (traced: ${calls:-none})"
+  fi
 }
 
 # The marker file that the planted comctl32.dll leaves when it is loaded.
@@ -161,6 +180,7 @@ prepare_wine_specials() {
   if [ -n "$S_BROKEN_TEMPLATE" ]; then
     for copy in "${EXE_COPIES[@]}"; do break_bar_class "$(unix_path "$drive_folder" "$copy")"; done
   fi
+  [ -z "$S_TRACE_LOADS" ] || wine_reg_add 'HKCU\Software\Wine\Debug' /v RelayInclude /d "$TRACED_LOADS"
   if [ -n "$S_DPI" ]; then
     wine_reg_add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$S_DPI"
     stop_wineserver
@@ -216,6 +236,7 @@ run_wine_scenario() {
   wine_registry_listing "$dir" >"$dir/after.listing"
   stop_wineserver
   stop_xvfb
+  [ -z "$S_TRACE_LOADS" ] || check_load_trace "$name" "$dir/probe.err"
   if [ -n "$S_PLANT" ]; then
     local marker
     marker=$(unix_path "$WINEPREFIX/drive_c" "$PLANTED_MARKER")
