@@ -15,8 +15,10 @@ SCENARIOS=(
   planted-dll no-dialog dpi-144
   wow64-package wow64-from-install-dir
 )
+
 # Scenarios named wow64-* run on a 64-bit Windows prefix, the others on a
-# 32-bit one.
+# 32-bit one: the prefix's bits for a scenario's name.
+scenario_bits() { if [[ $1 == wow64-* ]]; then echo 64; else echo 32; fi; }
 
 UNINSTALL='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 PACKAGE_KEY="$UNINSTALL\\marlith"

@@ -36,8 +36,7 @@ check_exe_image() {
     echo "FAIL exe: subsystem version 4.0 ($(grep 'SubsystemVersion' <<<"$headers" | tr -s '\t\n' ' '))"
   fi
   local checksum
-  checksum=$("$root/scripts/pe-checksum" "$exe")
-  if [ "$(awk '{ print $2 }' <<<"$checksum")" = "$(awk '{ print $4 }' <<<"$checksum")" ]; then
+  if checksum=$("$root/scripts/pe-checksum" "$exe"); then
     echo "ok   exe: PE checksum correct"
   else
     echo "FAIL exe: PE checksum correct ($checksum)"
@@ -301,8 +300,7 @@ run_scenario() {
   local name=$1 dir=$2 template=$3 exe=$4 probe=$5 hosted=$6
   ITEMS=() KEPT=() READ_ONLY=() EXE_COPIES=() VALUE_DATA=()
   DESKTOP="C:\\users\\$PREFIX_USER\\Desktop"
-  WINE_BITS=32
-  [[ $name != wow64-* ]] || WINE_BITS=64
+  WINE_BITS=$(scenario_bits "$name")
   scenario_defaults
   "scenario_${name//-/_}"
   SCENARIO_DIR=$dir
