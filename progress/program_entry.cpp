@@ -2,21 +2,43 @@
 // progress sink, then wait for OK, unless no one can see the dialog.
 #include "progress_dialog.h"
 #include "removal_run.h"
+#include "run_context.h"
 #include "win32.h"
 #include "window_station.h"
 
 namespace {
 
+// The status when the dialog could not be created: no OK can ever come, so
+// the program ends after the run instead of waiting for one.
+constexpr int kExitNoDialog = 1;
+
 void SinkSetProgress(void*, int position) { SetProgress(position); }
 void SinkPumpPending(void*) { PumpPending(); }
+
+// InitCommonControls from the system directory's comctl32.dll, named by its
+// full path: the program runs elevated and must never load a copy that
+// someone placed beside it.
+void InitSystemCommonControls() {
+  static const char kFileName[] = "\\comctl32.dll";
+  char path[kDirBufferSize + sizeof kFileName];
+  const UINT length = GetSystemDirectoryA(path, kDirBufferSize);
+  if (length == 0 || length >= kDirBufferSize) return;
+  for (unsigned i = 0; i < sizeof kFileName; ++i) path[length + i] = kFileName[i];
+  const HMODULE module = LoadLibraryA(path);
+  if (module == nullptr) return;
+  typedef void(WINAPI * InitFunction)();
+  const auto init = reinterpret_cast<InitFunction>(GetProcAddress(module, "InitCommonControls"));
+  if (init != nullptr) init();
+}
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineTail, int showState) {
-  InitCommonControls();
-  OpenProgressDialog(instance, showState);
+  InitSystemCommonControls();
+  const bool dialogShown = OpenProgressDialog(instance, showState);
   const RunContext context = BuildRunContext(commandLineTail);
   RunRemoval(context, ProgressSink{nullptr, SinkSetProgress, SinkPumpPending});
+  if (!dialogShown) return kExitNoDialog;
   // Where no one sees the dialog no one can press OK: the program ends as OK would end it.
   if (!WindowStationVisible()) PostQuitMessage(0);
   EnableOk();

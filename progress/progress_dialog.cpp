@@ -37,7 +37,7 @@ POINT CentredOrigin(int screenWidth, int screenHeight, int width, int height) {
   return origin;
 }
 
-void OpenProgressDialog(HINSTANCE instance, int showState) {
+bool OpenProgressDialog(HINSTANCE instance, int showState) {
   g_dialog =
       CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, ProgressDialogProc, 0);
   RECT rect;
@@ -49,6 +49,7 @@ void OpenProgressDialog(HINSTANCE instance, int showState) {
   MoveWindow(g_dialog, origin.x, origin.y, width, height, FALSE);
   ShowWindow(g_dialog, showState);
   UpdateWindow(g_dialog);
+  return g_dialog != nullptr;
 }
 
 void SetProgress(int position) {

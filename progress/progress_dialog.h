@@ -5,7 +5,8 @@
 #include "win32.h"
 
 // Creates the dialog from template 101, centres it on the screen and shows it.
-void OpenProgressDialog(HINSTANCE instance, int showState);
+// False when no dialog was created; the window calls then act on nothing.
+bool OpenProgressDialog(HINSTANCE instance, int showState);
 
 // Moves the bar; the bar is looked up anew on every call.
 void SetProgress(int position);

@@ -14,10 +14,23 @@ int StartupShowState() {
   return (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWDEFAULT;
 }
 
+// Libraries that system DLLs load later by bare name come from the system
+// directory only, never from the program's folder. Windows without the call
+// (XP, Vista, 7 before its update) keeps its usual search order.
+void SearchSystemDirectoryOnly() {
+  typedef BOOL(WINAPI * SetDirectoriesFunction)(DWORD);
+  const FARPROC found =
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
+  if (found == nullptr) return;
+  reinterpret_cast<SetDirectoriesFunction>(reinterpret_cast<void(WINAPI*)()>(found))(
+      LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 }  // namespace
 
 // Named to the linker as the image's entry point; WinMain's result is the exit code.
 extern "C" void __cdecl ProcessEntry() {
+  SearchSystemDirectoryOnly();
   const char* tail = CommandLineTail(GetCommandLineA());
   const int showState = StartupShowState();
   const int exitCode =

@@ -1,7 +1,7 @@
 # Wine machines for the end-to-end tests, the screenshot and the benchmark: a
 # prefix made once (and cloned per scenario), each with its own Xvfb display
 # and wineserver. Sourced by tests/wine/run, scripts/screenshot and bench/run;
-# needs wine, wine32:i386, xvfb and xdotool.
+# needs wine, wine32:i386, wine64 (for the 64-bit prefix), xvfb and xdotool.
 
 # Keeps Wine quiet and inside the scratch folder: the prefix links the
 # profile's folders into $HOME, and no Mono or Gecko installer may wait for a
@@ -52,7 +52,8 @@ stop_wineserver() {
 
 wine_reg_add() { wine reg add "$@" /f >/dev/null 2>&1; }
 
-# Makes a fresh 32-bit prefix at $1: Wine-drawn captions and focus on a bare
+# Makes a fresh prefix at $1, of the WINEARCH set (win32, or win64 for a
+# 64-bit Windows that runs 32-bit programs too): Wine-drawn captions and focus on a bare
 # X server (Managed and Decorated off), no debugger on a crash (the program
 # then ends with its exception code), real folders for the profile's links
 # into $HOME, and Wine's own fonts (fonts-wine) in the Windows fonts folder,

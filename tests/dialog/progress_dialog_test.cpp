@@ -12,13 +12,18 @@
 #include "machine_folder.h"
 #include "removal_run.h"
 #include "resource.h"
+#include "modules/resource_module.h"
 #include "run_context.h"
+#include "scoped_env.h"
 #include "testing/windowing_testing.h"
 #include "windowing/message_queue.h"
 #include "windowing/window_geometry.h"
 #include "windowing/window_tree.h"
 #include "windowing/window_view.h"
 #include "windowing_fixture.h"
+
+extern const unsigned char kNavigationResources[];
+extern const size_t kNavigationResourcesSize;
 
 namespace {
 
@@ -254,6 +259,26 @@ TEST_F(ProgressDialog, AfterTheRunCancelIsIgnoredAndOkEndsWithZero) {
   }
 }
 
+// A quit message posted while the rows run stays queued through every later
+// pump: the final wait then ends with its code at once, without waiting.
+TEST_F(ProgressDialog, QuitPostedDuringTheRunStaysQueued) {
+  const HWND dialog = Open();
+  RecordingSink sink;
+  sink.inputRows = {10};
+  sink.input = [](HWND window) {
+    PostToQueue(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostQuitMessage(7);
+  };
+  Run(sink);
+  EXPECT_TRUE(sink.quitEverPending);
+  EXPECT_TRUE(QuitPending());
+  EXPECT_EQ(sink.pumps, 53u);
+  EnableOk();
+  EXPECT_EQ(WaitForOk(), 7);
+  EXPECT_EQ(waits, 0);
+  EXPECT_EQ(FindWindowRecord(dialog), nullptr);
+}
+
 // The whole program entry in-process: the package goes on every station;
 // where the dialog may be seen the program waits until Enter ends it with 0,
 // where no one can see it, it ends by itself with 0.
@@ -278,6 +303,35 @@ TEST_F(ProgressDialog, WinMainRemovesThePackageAndWaitsForOkUnlessNoOneSees) {
     EXPECT_EQ(waits, c.waits);
     EXPECT_FALSE(machine_->Exists(kInstallDir));
     EXPECT_TRUE(TopLevelWindows().empty());  // destroyed before the result
+  }
+}
+
+// When no dialog can be made, the rows still run and the program ends with 1
+// at once: no OK could ever end its wait.
+TEST_F(ProgressDialog, WinMainWithoutADialogRunsTheRowsAndEndsWithOne) {
+  const std::string tooLongWindowsDir = "C:\\" + std::string(300, 'w');
+  const struct {
+    const char* name;
+    const char* windir;  // a system directory too long for the common controls' path
+    bool otherModule;    // resources without template 101
+  } cases[] = {
+      {"common controls not found", tooLongWindowsDir.c_str(), false},
+      {"no template 101", nullptr, true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    TearDown();
+    machine_.reset();  // the new machine folder must not restore the old one's name
+    SetUp();
+    ScopedEnv windir("windir", row.windir);
+    const HINSTANCE instance =
+        row.otherModule ? RegisterResourceModule(kNavigationResources, kNavigationResourcesSize)
+                        : module;
+    char tail[] = "C:\\Apps\\Marlith";
+    EXPECT_EQ(WinMain(instance, nullptr, tail, SW_SHOWDEFAULT), 1);
+    EXPECT_FALSE(machine_->Exists(kInstallDir));
+    EXPECT_EQ(waits, 0);
+    EXPECT_TRUE(TopLevelWindows().empty());
   }
 }
 

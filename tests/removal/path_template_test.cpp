@@ -70,6 +70,32 @@ TEST(ExpandPathTemplate, AcceptsAtMostCapacityMinusOneCharacters) {
   EXPECT_FALSE(ok);
 }
 
+// A percent sign before any other letter stays as two characters and counts
+// as two: beside a placeholder, 519 characters fit the 520 buffer and 520 don't.
+TEST(ExpandPathTemplate, CountsAPercentPairAsTwoAtTheLimit) {
+  const struct {
+    const char* name;
+    const char* templateText;
+    unsigned installLength;
+    bool fits;
+  } cases[] = {
+      {"pair after, 519", "%i%x", 517, true},
+      {"pair after, 520", "%i%x", 518, false},
+      {"pair before, 519", "%x%i", 517, true},
+      {"pair before, 520", "%x%i", 518, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const std::string install(row.installLength, 'a');
+    std::string buffer(kPathBufferSize + 16, '#');
+    buffer.replace(0, 5, row.templateText, 5);
+    const bool ok = ExpandPathTemplate(buffer.data(), kPathBufferSize, install.c_str(), "", "");
+    EXPECT_EQ(ok, row.fits);
+    EXPECT_EQ(std::string(buffer.c_str()).size(), row.fits ? row.installLength + 2 : 4u);
+    EXPECT_EQ(buffer.substr(kPathBufferSize), std::string(16, '#'));
+  }
+}
+
 TEST(ExpandPathTemplate, NeverWritesPastTheCapacity) {
   // A buffer with a guard region after the capacity: a refused or accepted
   // expansion must leave the guard bytes alone.

@@ -151,12 +151,16 @@ TEST_F(InstalledPackage, EmptyTailTouchesNoFileButStillClearsRegistryAndShortcut
   EXPECT_EQ(recording.positions.size(), 55u);
 }
 
+// Without a desktop directory the row would name a bare marlith.lnk, which is
+// the current directory's (C:\ here): the row is skipped and that file stays.
 TEST_F(InstalledPackage, ShortcutRowSkippedWhenTheProfileIsTooLong) {
   const std::string longProfile = "C:\\" + std::string(200, 'p') + "\\" + std::string(47, 'q');
   ScopedEnv profile("USERPROFILE", longProfile.c_str());
   machine_.AddFile(longProfile.substr(0, 250) + "\\Desktop\\marlith.lnk");
+  machine_.AddFile("C:\\marlith.lnk");
   const Recording recording = RunOver(kInstall);
   EXPECT_TRUE(machine_.Exists(longProfile.substr(0, 250) + "\\Desktop\\marlith.lnk"));
+  EXPECT_TRUE(machine_.Exists("C:\\marlith.lnk"));
   EXPECT_FALSE(machine_.Exists(kInstall));
   EXPECT_EQ(recording.positions.size(), 55u);
 }

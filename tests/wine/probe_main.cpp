@@ -15,6 +15,7 @@
 #include "probe_report.h"
 #include "resource_check.h"
 #include "runner_link.h"
+#include "scaled_layout.h"
 #include "template_check.h"
 #include "unseen_station.h"
 
@@ -124,20 +125,16 @@ void CheckFinishedDialog(const ProbeOptions& options, const LiveDialog& dialog,
   Check(focus == dialog.ok, "focus on OK once OK is enabled", "focus %p, OK %p",
         static_cast<void*>(focus), static_cast<void*>(dialog.ok));
   CheckPlacement(dialog.dialog);
+  if (!options.baseSize.empty())
+    CheckScaledLayout(options.exe.c_str(), options.baseSize.c_str(), dialog);
 }
-
-INT_PTR CALLBACK DefaultHandling(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 // The dialog as the platform builds it from the exe's template, in the probe's
 // own process: its size in pixels, which a screen just too small needs.
 int MeasureDialog(const ProbeOptions& options) {
-  InitCommonControls();
-  HMODULE module = LoadLibraryExA(options.exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  DWORD size = 0;
-  const DLGTEMPLATE* dialogTemplate = module ? FindDialogTemplate(module, &size) : nullptr;
-  if (dialogTemplate == nullptr) return 1;
-  HWND window = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate, nullptr,
-                                           DefaultHandling, 0);
+  HMODULE module = nullptr;
+  HWND window = CreateTemplateCopy(options.exe.c_str(), &module);
+  if (window == nullptr) return 1;
   RECT rect;
   GetWindowRect(window, &rect);
   std::printf("size %ld %ld\n", rect.right - rect.left, rect.bottom - rect.top);
@@ -195,9 +192,11 @@ int main() {
              "error %lu", GetLastError()))
     return 1;
 
-  // Where no one sees the dialog, nothing presses OK: the program must end by itself.
+  // Where no one sees the dialog, nothing presses OK, and a copy that can't
+  // create its dialog has none: either way the program must end by itself.
+  const bool noDialog = options.mode == "no-dialog";
   LiveDialog dialog;
-  if (!options.unseen &&
+  if (!options.unseen && !noDialog &&
       Check(FindLiveDialog(child.dwProcessId, kDialogTimeoutMs, &dialog),
             "dialog \"Uninstall MARLITH\" appears", "not found") &&
       Check(WaitUntilOkEnabled(dialog, child.hProcess, kDialogTimeoutMs),
@@ -224,11 +223,14 @@ int main() {
   DWORD exitCode = STILL_ACTIVE;
   GetExitCodeProcess(child.hProcess, &exitCode);
   if (options.unseen) Note("ended %lu ms after its first file row", GetTickCount() - waitStart);
-  if (Check(ended,
-            options.unseen ? "program ends by itself within 5 s, OK never pressed"
-                           : "program ends after OK",
-            "still running")) {
-    Check(exitCode == 0, "exit code 0", "exit code %lu (0x%lX)", exitCode, exitCode);
+  const char* const endsWhat = options.unseen
+                                   ? "program ends by itself within 5 s, OK never pressed"
+                               : noDialog ? "no dialog: the program ends by itself, status 1"
+                                          : "program ends after OK";
+  const DWORD expectedCode = noDialog ? 1 : 0;
+  if (Check(ended, endsWhat, "still running")) {
+    Check(exitCode == expectedCode, noDialog ? "no dialog: exit code 1" : "exit code 0",
+          "exit code %lu (0x%lX)", exitCode, exitCode);
   } else {
     TerminateProcess(child.hProcess, 255);
     WaitForSingleObject(child.hProcess, 5000);

@@ -47,6 +47,7 @@ ProbeOptions ReadProbeOptions() {
   options.hold = Variable("MARLUN_PROBE_HOLD", "");
   const std::string show = Variable("MARLUN_PROBE_SHOW", "");
   options.showState = show.empty() ? -1 : std::atoi(show.c_str());
+  options.baseSize = Variable("MARLUN_PROBE_BASE_SIZE", "");
   options.unseen = Variable("MARLUN_PROBE_STATION", "") == "unseen";
   return options;
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 struct ProbeOptions {
-  std::string mode;         // MODE: "run" (default), "measure" or "screenshot"
+  std::string mode;         // MODE: "run" (default), "measure", "screenshot" or "no-dialog"
   std::string scenario;     // SCENARIO: label of the report lines
   std::string exe;          // EXE: Windows path of marlun.exe
   std::string commandLine;  // COMMAND_LINE, or "<EXE in quotes> <TAIL>"
@@ -14,11 +14,12 @@ struct ProbeOptions {
   bool setUserProfile;      // USERPROFILE given: the child's value of it
   bool unsetUserProfile;    // USERPROFILE_UNSET=1: the child has none
   std::string userProfile;
-  std::string end;   // END: how OK is pressed: click, bm_click, enter or space
-  bool full;         // FULL=1: template, resources, the paused run, close attempts
-  std::string hold;  // HOLD: a file held open without sharing during the run
-  int showState;     // SHOW: the starter's show state, or -1 for none
-  bool unseen;       // STATION=unseen: started on a window station no one sees
+  std::string end;       // END: how OK is pressed: click, bm_click, enter or space
+  bool full;             // FULL=1: template, resources, the paused run, close attempts
+  std::string hold;      // HOLD: a file held open without sharing during the run
+  int showState;         // SHOW: the starter's show state, or -1 for none
+  std::string baseSize;  // BASE_SIZE: "WxH", the dialog at 96 dpi; checks a scaled layout
+  bool unseen;           // STATION=unseen: started on a window station no one sees
 };
 
 ProbeOptions ReadProbeOptions();

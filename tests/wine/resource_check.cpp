@@ -91,6 +91,14 @@ void CheckManifest(const char* exePath) {
     Check(Contains(manifest, "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>") &&
               Contains(manifest, "<supportedOS Id=\"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}\"/>"),
           "manifest lists Windows 7 and Windows 10 as supported", "not found");
+    Check(
+        Contains(manifest,
+                 "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\"><windowsSettings>") &&
+            Contains(
+                manifest,
+                "<dpiAware "
+                "xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"),
+        "manifest declares system DPI awareness (asm.v3 application settings)", "not found");
     Check(!Contains(manifest, "Microsoft.Windows.Common-Controls"),
           "manifest asks no common controls version 6", "found");
   }

@@ -12,12 +12,20 @@ SCENARIOS=(
   nothing-installed
   minimised tiny-screen
   unseen-station
+  planted-dll no-dialog dpi-144
+  wow64-package wow64-from-install-dir
 )
+
+# Scenarios named wow64-* run on a 64-bit Windows prefix, the others on a
+# 32-bit one: the prefix's bits for a scenario's name.
+scenario_bits() { if [[ $1 == wow64-* ]]; then echo 64; else echo 32; fi; }
 
 UNINSTALL='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 PACKAGE_KEY="$UNINSTALL\\marlith"
 INSTALL='C:\Apps\Marlith'
 ELSEWHERE='C:\Temp\marlun.exe'
+# The Uninstall key of 32-bit programs as the 64-bit registry view names it.
+WOW64_UNINSTALL='HKLM\SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall'
 
 # What every scenario may set; run_scenario reads them.
 scenario_defaults() {
@@ -33,6 +41,11 @@ scenario_defaults() {
   S_HOLD=               # a file held open without sharing during the run
   S_SHOW=               # the starter's show state
   S_SCREEN=1024x767     # odd differences: the centring halves truncate
+  S_PLANT=              # where a planted comctl32.dll lies, native DLLs preferred
+  S_TRACE_LOADS=        # 1: Wine traces the program's library calls, checked after
+  S_BROKEN_TEMPLATE=    # 1: the program's template names a class that does not exist
+  S_DPI=                # the display's dots per inch, when not 96
+  S_MODE=               # the probe's mode, when not a whole run
   S_STATION=            # unseen: started on a window station of its own, not visible
   S_WHAT=
 }
@@ -345,6 +358,61 @@ scenario_tiny_screen() {
   S_END=enter
   package
   run_from "$ELSEWHERE"
+}
+
+scenario_planted_dll() {
+  S_WHAT="a comctl32.dll planted beside the program, native DLLs preferred: it is not loaded"
+  S_PLANT='C:\Temp\comctl32.dll' S_TRACE_LOADS=1
+  package
+  run_from "$ELSEWHERE"
+  file_item "$S_PLANT"
+  kept "file $S_PLANT"
+}
+
+scenario_no_dialog() {
+  S_WHAT="the template names a class that does not exist: no dialog, the rows run, status 1"
+  S_BROKEN_TEMPLATE=1 S_MODE=no-dialog
+  package
+  run_from "$ELSEWHERE"
+}
+
+scenario_dpi_144() {
+  S_WHAT="a display at 144 dpi: the dialog laid out at 1.5 times, no text cut"
+  S_DPI=144 S_END=enter
+  package
+  run_from "$ELSEWHERE"
+}
+
+# 64-bit Windows: the package in the 32-bit program folder, its entry in the
+# 32-bit registry view, and an entry of the same name in the 64-bit view,
+# another program's, that must stay.
+wow64_package() {
+  local dir='C:\Program Files (x86)\Marlith'
+  S_TAIL=$dir
+  package_files "$dir"
+  file_item "$dir\\marlun.exe"
+  key_item "$WOW64_UNINSTALL\\marlith"
+  value_item "$WOW64_UNINSTALL\\marlith" UninstallString "$dir\\marlun.exe $dir"
+  value_item "$WOW64_UNINSTALL\\marlith" DisplayName MARLITH
+  key_item "$PACKAGE_KEY"
+  value_item "$PACKAGE_KEY" UninstallString 'C:\Program Files\Other\remove.exe'
+  value_item "$PACKAGE_KEY" DisplayName 'Other 64-bit program'
+  file_item "$DESKTOP\\marlith.lnk"
+  kept "key $PACKAGE_KEY" "value $PACKAGE_KEY|UninstallString" "value $PACKAGE_KEY|DisplayName"
+}
+
+scenario_wow64_package() {
+  S_WHAT="64-bit Windows: 32-bit view's entry and the files go, the 64-bit view's entry stays"
+  wow64_package
+  run_from "$ELSEWHERE"
+}
+
+scenario_wow64_from_install_dir() {
+  S_WHAT="64-bit Windows, run from the install directory, OK clicked"
+  S_END=click
+  wow64_package
+  run_from "$S_TAIL\\marlun.exe"
+  kept "file $S_TAIL\\marlun.exe" "dir $S_TAIL"
 }
 
 # As a deployment agent's service runs the UninstallString: on a window station

@@ -1,4 +1,5 @@
-// Kernel services: the system and Windows directories, environment, files.
+// Kernel services: the system and Windows directories, environment, files,
+// and the one library the program loads.
 #ifndef MARLUN_HOSTED_WIN32_SYSTEM_H
 #define MARLUN_HOSTED_WIN32_SYSTEM_H
 
@@ -12,6 +13,8 @@ UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
 DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 BOOL WINAPI DeleteFileA(LPCSTR fileName);
 BOOL WINAPI RemoveDirectoryA(LPCSTR pathName);
+HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 }
 
 #endif  // RC_INVOKED

@@ -115,11 +115,8 @@
 
 struct HWND__;
 typedef struct HWND__* HWND;
-struct HINSTANCE__;
-typedef struct HINSTANCE__* HINSTANCE;
 struct HWINSTA__;
 typedef struct HWINSTA__* HWINSTA;
-typedef HINSTANCE HMODULE;
 typedef UINT_PTR WPARAM;
 typedef LONG_PTR LPARAM;
 typedef LONG_PTR LRESULT;

@@ -7,8 +7,8 @@ windows_path_of() {
   printf 'Z:%s' "${path//\//\\}"
 }
 
-# The image itself: a 32-bit GUI PE importing system DLLs only, alone in
-# its folder.
+# The image itself: a 32-bit GUI PE with the header flags and checksum it
+# needs, importing known DLLs only, alone in its folder.
 check_exe_image() {
   local exe=$1 headers
   headers=$(i686-w64-mingw32-objdump -p "$exe")
@@ -22,13 +22,34 @@ check_exe_image() {
   else
     echo "FAIL exe: GUI subsystem, no console window ($(grep '^Subsystem' <<<"$headers"))"
   fi
+  local characteristics
+  characteristics=$(awk '/^DllCharacteristics/ { print $2 }' <<<"$headers")
+  if [ $((0x$characteristics & 0x8140)) -eq $((0x8140)) ]; then
+    echo "ok   exe: Terminal Server aware, ASLR and NX (DllCharacteristics $characteristics)"
+  else
+    echo "FAIL exe: Terminal Server aware, ASLR and NX (DllCharacteristics $characteristics)"
+  fi
+  if grep -q '^MajorSubsystemVersion[[:space:]]*4$' <<<"$headers" &&
+    grep -q '^MinorSubsystemVersion[[:space:]]*0$' <<<"$headers"; then
+    echo "ok   exe: subsystem version 4.0, which Windows XP loads"
+  else
+    echo "FAIL exe: subsystem version 4.0 ($(grep 'SubsystemVersion' <<<"$headers" | tr -s '\t\n' ' '))"
+  fi
+  local checksum
+  if checksum=$("$root/scripts/pe-checksum" "$exe"); then
+    echo "ok   exe: PE checksum correct"
+  else
+    echo "FAIL exe: PE checksum correct ($checksum)"
+  fi
+  # Known DLLs only: the loader takes them from the system directory, never
+  # from the program's folder.
   local dlls others
   dlls=$(awk '/DLL Name:/ { print tolower($3) }' <<<"$headers" | sort -u | tr '\n' ' ')
-  others=$(tr ' ' '\n' <<<"$dlls" | grep -vxE 'kernel32.dll|user32.dll|advapi32.dll|comctl32.dll|msvcrt.dll|' || true)
+  others=$(tr ' ' '\n' <<<"$dlls" | grep -vxE 'kernel32.dll|user32.dll|advapi32.dll|msvcrt.dll|' || true)
   if [ -z "$others" ]; then
-    echo "ok   exe: imports system DLLs only ($dlls)"
+    echo "ok   exe: imports known DLLs only ($dlls)"
   else
-    echo "FAIL exe: imports system DLLs only (also: $others)"
+    echo "FAIL exe: imports known DLLs only (also: $others)"
   fi
   local beside
   beside=$(find "$(dirname "$exe")" -maxdepth 1 -iname '*.dll' -printf '%f ')
@@ -87,11 +108,26 @@ serve_probe() {
 # would have left them.
 prepare_wine_registry() {
   local key row
-  while IFS= read -r key; do wine_reg_add "$key"; done < <(prepared_keys)
+  while IFS= read -r key; do wine_view_reg_add "$key"; done < <(prepared_keys)
   for row in "${VALUE_DATA[@]}"; do
     local key_name=${row%%|*} rest=${row#*|}
-    wine_reg_add "$key_name" /v "${rest%%|*}" /d "${rest#*|}"
+    wine_view_reg_add "$key_name" /v "${rest%%|*}" /d "${rest#*|}"
   done
+}
+
+# A key as the 64-bit view names it: one under SOFTWARE\WOW6432Node is added
+# through the 32-bit view, as a 32-bit installer writes it.
+wine_view_reg_add() {
+  local key=$1 wow64='hklm\software\wow6432node\'
+  shift
+  local start=${key:0:${#wow64}}
+  if [ "${start,,}" = "$wow64" ]; then
+    wine_reg_add "HKLM\\SOFTWARE\\${key:${#wow64}}" "$@" /reg:32
+  elif [ "${WINE_BITS:-32}" = 64 ]; then
+    wine_reg_add "$key" "$@" /reg:64
+  else
+    wine_reg_add "$key" "$@"
+  fi
 }
 
 probe_settings() {
@@ -107,18 +143,85 @@ probe_settings() {
   [ -z "$S_SHOW" ] || printf '%s\n' "MARLUN_PROBE_SHOW=$S_SHOW"
   [ -z "$S_STATION" ] || printf '%s\n' "MARLUN_PROBE_STATION=$S_STATION"
   [ -z "${S_MODE:-}" ] || printf '%s\n' "MARLUN_PROBE_MODE=$S_MODE"
+  [ -z "${S_DPI:-}" ] || [ -z "${DIALOG_WIDTH:-}" ] ||
+    printf '%s\n' "MARLUN_PROBE_BASE_SIZE=${DIALOG_WIDTH}x${DIALOG_HEIGHT}"
+  # Native DLLs first, searched as Windows searches for a DLL that is not a known one.
+  [ -z "${S_PLANT:-}" ] || printf '%s\n' "WINEDLLOVERRIDES=$WINEDLLOVERRIDES;comctl32=n,b"
+  [ -z "${S_TRACE_LOADS:-}" ] || printf '%s\n' "WINEDEBUG=-all,+relay"
+}
+
+# The library calls that Wine's relay trace shows for the program (to the
+# probe's standard error).
+TRACED_LOADS='kernel32.SetDefaultDllDirectories;kernel32.LoadLibraryA;kernel32.LoadLibraryExA'
+
+# From the trace: the search limited to the system directory first, then
+# comctl32 by its full path, and nothing else loaded by the program itself.
+check_load_trace() {
+  local name=$1 trace=$2 calls expected
+  calls=$(grep -oE 'Call KERNEL32\.(SetDefaultDllDirectories|LoadLibraryA|LoadLibraryExA)\([^)]*\)' "$trace" |
+    sed -E 's/^Call KERNEL32\.//; s/\([0-9a-f]{8} /(/' | tr '\n' ' ')
+  expected='SetDefaultDllDirectories(00000800) LoadLibraryA("C:\\windows\\system32\\comctl32.dll") '
+  if [ "$calls" = "$expected" ]; then
+    echo "ok   $name: search limited to the system directory, then comctl32 loaded by its full path"
+  else
+    echo "FAIL $name: search limited to the system directory, then comctl32 loaded by its full path (traced: ${calls:-none})"
+  fi
+}
+
+# The marker file that the planted comctl32.dll leaves when it is loaded.
+PLANTED_MARKER='C:\planted-comctl32-loaded.txt'
+
+# The scenario's changes to the prepared prefix and program copies: the
+# planted DLL, a template naming a class that does not exist, the display's dpi.
+prepare_wine_specials() {
+  local drive_folder=$1 copy
+  [ -z "$S_PLANT" ] || cp --remove-destination "$PLANTED_DLL" "$(unix_path "$drive_folder" "$S_PLANT")"
+  if [ -n "$S_BROKEN_TEMPLATE" ]; then
+    for copy in "${EXE_COPIES[@]}"; do break_bar_class "$(unix_path "$drive_folder" "$copy")"; done
+  fi
+  [ -z "$S_TRACE_LOADS" ] || wine_reg_add 'HKCU\Software\Wine\Debug' /v RelayInclude /d "$TRACED_LOADS"
+  if [ -n "$S_DPI" ]; then
+    wine_reg_add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$S_DPI"
+    stop_wineserver
+  fi
+}
+
+# Renames the template's bar class msctls_progress32 (UTF-16, in any case) to
+# ...progress99, a class that does not exist.
+break_bar_class() {
+  local file=$1 offset
+  offset=$(LC_ALL=C grep -obUaPi 'p\x00r\x00o\x00g\x00r\x00e\x00s\x00s\x003\x002\x00' "$file" |
+    head -1 | cut -d: -f1)
+  [ -n "$offset" ] || { echo "FAIL $(basename "$SCENARIO_DIR"): no bar class in $file"; return; }
+  printf '9\0009\000' | dd of="$file" bs=1 seek=$((offset + 16)) conv=notrunc status=none
+}
+
+# The registry after the run, as "key"/"value" lines: the Uninstall key, and
+# on 64-bit Windows also the 32-bit view's one, named as the 64-bit view sees it.
+wine_registry_listing() {
+  local dir=$1 key index=0
+  local keys=("$UNINSTALL") view=()
+  [ "${WINE_BITS:-32}" = 32 ] || { keys+=("$WOW64_UNINSTALL"); view=(/reg:64); }
+  for key in "${keys[@]}"; do
+    index=$((index + 1))
+    local export_file=$dir/after-$index.reg
+    wine reg export "$key" "$(windows_path_of "$export_file")" /y "${view[@]}" >/dev/null 2>&1 ||
+      : >"$export_file"
+    registry_listing "$export_file"
+  done
 }
 
 # The scenario under Wine: clone the prefix, prepare, run the probe, read the
 # end state. Prints the check lines.
 run_wine_scenario() {
   local name=$1 dir=$2 template=$3 exe=$4 probe=$5
-  export WINEPREFIX=$dir/prefix
+  export WINEPREFIX=$dir/prefix WINEARCH=win$WINE_BITS
   trap 'stop_wineserver; stop_xvfb' EXIT
   clone_prefix "$template" "$WINEPREFIX"
   start_xvfb "$S_SCREEN" || { echo "FAIL $name: Xvfb for $S_SCREEN"; return; }
   prepare_files "$WINEPREFIX/drive_c" "$exe"
   prepare_wine_registry
+  prepare_wine_specials "$WINEPREFIX/drive_c"
 
   local settings=() line status=0
   while IFS= read -r line; do settings+=("$line"); done < <(probe_settings "$name" "$S_EXE")
@@ -129,12 +232,19 @@ run_wine_scenario() {
     echo "FAIL $name: probe ended with status $status ($(tail -c 300 "$dir/probe.err" | tr '\n' ' '))"
   fi
 
-  local export_file=$dir/after.reg
-  wine reg export "$UNINSTALL" "$(windows_path_of "$export_file")" /y >/dev/null 2>&1 ||
-    : >"$export_file"
-  registry_listing "$export_file" >"$dir/after.listing"
+  wine_registry_listing "$dir" >"$dir/after.listing"
   stop_wineserver
   stop_xvfb
+  [ -z "$S_TRACE_LOADS" ] || check_load_trace "$name" "$dir/probe.err"
+  if [ -n "$S_PLANT" ]; then
+    local marker
+    marker=$(unix_path "$WINEPREFIX/drive_c" "$PLANTED_MARKER")
+    if [ -e "$marker" ]; then
+      echo "FAIL $name: the planted comctl32.dll is not loaded (loaded by $(tr -d '\0' <"$marker"))"
+    else
+      echo "ok   $name: the planted comctl32.dll is not loaded"
+    fi
+  fi
   check_end_state "$name" "$WINEPREFIX/drive_c" "$dir/after.listing"
 }
 
@@ -144,6 +254,14 @@ run_hosted_scenario() {
   local name=$1 dir=$2 hosted=$3 label="hosted $1"
   if [ -n "$S_COMMAND_LINE" ]; then
     echo "note $label: not run, the hosted program's tail is its arguments"
+    return
+  fi
+  if [ "$WINE_BITS" = 64 ]; then
+    echo "note $label: not run, the hosted stand-in is a 32-bit machine"
+    return
+  fi
+  if [ -n "$S_BROKEN_TEMPLATE" ]; then
+    echo "note $label: not run, the hosted program's template is built in"
     return
   fi
   local machine=$dir/machine
@@ -182,6 +300,7 @@ run_scenario() {
   local name=$1 dir=$2 template=$3 exe=$4 probe=$5 hosted=$6
   ITEMS=() KEPT=() READ_ONLY=() EXE_COPIES=() VALUE_DATA=()
   DESKTOP="C:\\users\\$PREFIX_USER\\Desktop"
+  WINE_BITS=$(scenario_bits "$name")
   scenario_defaults
   "scenario_${name//-/_}"
   SCENARIO_DIR=$dir
