@@ -2,10 +2,10 @@
 // common controls, and only by its full path in the system directory: a bare
 // name or any other folder finds nothing, as a planted copy must not be found.
 #include <string.h>
-#include <strings.h>
 
 #include <string>
 
+#include "core/ascii.h"
 #include "win32.h"
 
 namespace {
@@ -24,7 +24,7 @@ std::string CommonControlsPath() {
 
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
   const std::string path = CommonControlsPath();
-  if (fileName != nullptr && !path.empty() && strcasecmp(fileName, path.c_str()) == 0)
+  if (fileName != nullptr && !path.empty() && EqualIgnoringAsciiCase(fileName, path))
     return kCommonControls;
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
