@@ -5,11 +5,13 @@
 #include "terminal_screen.h"
 
 #include <curses.h>
-#include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <term.h>
 #include <unistd.h>
 
 #include "terminal_layout.h"
+#include "termination_signals.h"
 #include "window_view.h"
 
 namespace {
@@ -23,19 +25,6 @@ unsigned g_drawnRevision = 0;
 DialogLayout g_layout;
 int g_top = 0;  // where the dialog's top-left cell is in the terminal
 int g_left = 0;
-volatile sig_atomic_t g_pendingSignal = 0;
-
-void NoteSignal(int signalNumber) { g_pendingSignal = signalNumber; }
-
-// A termination signal ends the process with the terminal restored.
-void HandlePendingSignal() {
-  const int signalNumber = g_pendingSignal;
-  if (signalNumber == 0) return;
-  StopTerminalScreen();
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
 // Plain ASCII, so the frame reads the same in every terminal and locale.
 void DrawRule(int row) {
   mvaddch(row, g_left, '+');
@@ -140,7 +129,7 @@ bool ReadKey() {
 
 void PollTerminal(void*, bool wait) {
   for (;;) {
-    HandlePendingSignal();
+    EndIfTerminationPending();
     Draw(false);
     bool queued = false;
     while (ReadKey()) queued = true;
@@ -152,26 +141,34 @@ void PollTerminal(void*, bool wait) {
 }
 
 void RepaintTerminal(void*) {
-  HandlePendingSignal();
+  EndIfTerminationPending();
   Draw(false);
 }
 
 const WindowingHost kTerminalHost = {nullptr, PollTerminal, RepaintTerminal};
 
-void CatchTerminationSignals() {
-  struct sigaction action = {};
-  action.sa_handler = NoteSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) sigaction(signalNumber, &action, nullptr);
+// A terminal whose description can move the cursor; a dumb or unknown one can't.
+bool CanDraw() {
+  char capability[] = "cup";
+  const char* move = tigetstr(capability);
+  return move != nullptr && move != reinterpret_cast<char*>(-1);
 }
 
 }  // namespace
 
 const WindowingHost* StartTerminalScreen() {
+  const char* term = getenv("TERM");
+  if (term == nullptr || term[0] == '\0') return nullptr;
   set_escdelay(25);
   g_screen = newterm(nullptr, stdout, stdin);
   if (g_screen == nullptr) return nullptr;
-  CatchTerminationSignals();
+  if (!CanDraw()) {
+    endwin();
+    delscreen(g_screen);
+    g_screen = nullptr;
+    return nullptr;
+  }
+  CatchTerminationSignals(StopTerminalScreen);
   raw();
   noecho();
   nonl();

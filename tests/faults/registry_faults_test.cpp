@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -277,16 +278,35 @@ TEST_F(RegistryFaults, KillAtRandomMomentsLeavesWholeChanges) {
   EXPECT_GT(seen.size(), 2u) << "the kills should land at different moments";
 }
 
-// A temp file left by a change that was killed goes with the next change.
+// A temp file left by a change that was killed goes with the next change;
+// files of the user's that only look like one stay.
 TEST_F(RegistryFaults, NextChangeRemovesTempFilesOfKilledChanges) {
   machine_.WriteRegistry(RegistryWithValues(2));
   machine_.AddFile("C:\\unrelated.txt");
-  std::ofstream(machine_.Root() + "/registry.reg.new-Ab12Cd", std::ios::binary) << "half";
-  ASSERT_EQ(LeftOverFiles(machine_).size(), 1u);
+  const std::string stale = "registry.reg.~marlun-0123456789abcdef.tmp";
+  const std::vector<std::string> usersOwn = {"registry.reg.new-backup",
+                                             "registry.reg.new-Ab12Cd",
+                                             "registry.reg.~marlun-0123.tmp",
+                                             "registry.reg.~marlun-0123456789ABCDEF.tmp",
+                                             "registry.reg.~marlun-0123456789abcdef.tmp.bak",
+                                             "registry.reg.~marlun-0123456789abcdef.tmpx"};
+  std::ofstream(machine_.Root() + "/" + stale, std::ios::binary) << "half";
+  for (const std::string& name : usersOwn) {
+    std::ofstream(machine_.Root() + "/" + name, std::ios::binary) << "mine";
+  }
+  fs::create_directory(machine_.Root() + "/registry.reg.~marlun-fedcba9876543210.tmp");
+  ASSERT_EQ(LeftOverFiles(machine_).size(), usersOwn.size() + 2);
   for (const auto& change : ChangeSequence()) {
     if (change() == ERROR_SUCCESS) break;
   }
-  EXPECT_TRUE(LeftOverFiles(machine_).empty());
+  std::vector<std::string> expected = usersOwn;
+  expected.push_back("registry.reg.~marlun-fedcba9876543210.tmp");
+  std::vector<std::string> left = LeftOverFiles(machine_);
+  std::sort(left.begin(), left.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  for (const std::string& name : usersOwn)
+    EXPECT_EQ(ReadWhole(machine_.Root() + "/" + name), "mine");
   EXPECT_TRUE(machine_.Exists("C:\\unrelated.txt"));
 }
 
