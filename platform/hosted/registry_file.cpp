@@ -124,26 +124,43 @@ void RemoveStaleTempFiles(int root) {
   closedir(folder);
 }
 
+// A fresh temp name: the prefix, 16 random hex digits, the suffix.
+std::string NewTempName() {
+  static const char kDigits[] = "0123456789abcdef";
+  unsigned char random[kTempDigits / 2];
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    const unsigned long mix = static_cast<unsigned long>(clock()) ^ getpid();
+    for (size_t i = 0; i < sizeof random; ++i)
+      random[i] = static_cast<unsigned char>(mix >> (8 * i));
+  }
+  std::string name = kTempPrefix;
+  for (unsigned char byte : random) {
+    name += kDigits[byte >> 4];
+    name += kDigits[byte & 15];
+  }
+  return name + kTempSuffix;
+}
+
 // Creates a new temp file beside registry.reg; its name in *name.
 int CreateTempFile(int root, std::string* name) {
-  static const char kDigits[] = "0123456789abcdef";
   for (int attempt = 0; attempt < 16; ++attempt) {
-    unsigned char random[kTempDigits / 2];
-    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-      const unsigned long mix = static_cast<unsigned long>(clock()) ^ getpid();
-      for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mix >> i);
-    }
-    *name = kTempPrefix;
-    for (unsigned char byte : random) {
-      *name += kDigits[byte >> 4];
-      *name += kDigits[byte & 15];
-    }
-    *name += kTempSuffix;
+    *name = NewTempName();
     const int fd =
         openat(root, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// A second name of our own for registry.reg; false where the file system
+// has no hard links (the old file then can't be put back).
+bool KeepOldFile(int root, std::string* name) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    *name = NewTempName();
+    if (linkat(root, kRegistryName, root, name->c_str(), 0) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 bool WriteRuns(int fd, const std::vector<TextRun>& runs) {
@@ -243,11 +260,21 @@ LONG ReplaceRegistry(const RegistryDocument& doc, const RegistryEdit& edit,
   if (fd < 0) return ERROR_REGISTRY_IO_FAILED;
   bool written = TakeOverFacts(fd, facts) && WriteRuns(fd, EditedRuns(doc, edit)) && fsync(fd) == 0;
   written = close(fd) == 0 && written;
+  // The old file keeps a second name until the folder is flushed, so that a
+  // failed flush can put it back: a call that fails changes nothing.
+  std::string backup;
+  const bool kept = written && facts.exists && KeepOldFile(root, &backup);
   if (!written || renameat(root, temp.c_str(), root, kRegistryName) != 0) {
     unlinkat(root, temp.c_str(), 0);
+    if (kept) unlinkat(root, backup.c_str(), 0);
     return ERROR_REGISTRY_IO_FAILED;
   }
   g_cache.valid = false;  // the parse no longer matches the file
-  // The change is in place; a folder that will not flush still fails the call.
-  return fsync(root) == 0 ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+  if (fsync(root) != 0) {
+    if (kept) renameat(root, backup.c_str(), root, kRegistryName);
+    fsync(root);
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+  if (kept) unlinkat(root, backup.c_str(), 0);
+  return ERROR_SUCCESS;
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_fsync.h"
 #include "key_path.h"
 #include "machine_folder.h"
 #include "registry_handles.h"
@@ -204,6 +205,31 @@ LONG DeletePackageValue(const char* name) {
   status = RegDeleteValueA(key, name);
   RegCloseKey(key);
   return status;
+}
+
+// A flush that fails, of the new file or of the folder after the rename:
+// the call fails, registry.reg is the old file (same inode, same bytes) and
+// no temp file stays. The failures are counted, so the seam is known to work.
+TEST_F(RegistryFaults, FailingFsyncLeavesTheOldFile) {
+  const std::string original = RegistryWithValues(5);
+  for (const FsyncTarget target : {FsyncTarget::RegularFile, FsyncTarget::Directory}) {
+    SCOPED_TRACE(target == FsyncTarget::RegularFile ? "the new file" : "the folder");
+    machine_.WriteRegistry(original);
+    const ino_t inode = StatOf(RegistryPath()).st_ino;
+    const int failedBefore = FailedFsyncCount();
+    {
+      FailingFsync failing(target);
+      EXPECT_EQ(DeleteFaultsValue("a02"), ERROR_REGISTRY_IO_FAILED);
+      EXPECT_EQ(
+          DeleteKeyBelow("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "marlith"),
+          ERROR_REGISTRY_IO_FAILED);
+    }
+    EXPECT_GE(FailedFsyncCount(), failedBefore + 2);
+    EXPECT_EQ(machine_.ReadRegistry(), original);
+    EXPECT_EQ(StatOf(RegistryPath()).st_ino, inode);
+    EXPECT_TRUE(LeftOverFiles(machine_).empty());
+    EXPECT_EQ(DeleteFaultsValue("a02"), ERROR_SUCCESS) << "with flushes working again";
+  }
 }
 
 // Value deletions, the package's own three changes, then key deletions.

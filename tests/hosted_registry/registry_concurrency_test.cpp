@@ -73,19 +73,58 @@ TEST(RegistryConcurrency, TwoProcessesDeletingValuesLoseNoUpdate) {
             std::string(kHeader) + kSharedSection + kKeepLine + kOtherSection);
 }
 
+// Deletes this process's own keys below Shared one call at a time; the
+// number of calls that failed.
+int DeleteOwnKeys(char owner, int count) {
+  int failures = 0;
+  for (int i = 0; i < count; ++i) {
+    HKEY key = OpenKeyPath("HKLM\\SOFTWARE\\Shared");
+    if (key == nullptr || RegDeleteKeyA(key, ValueName(owner, i).c_str()) != ERROR_SUCCESS) {
+      ++failures;
+    }
+    if (key != nullptr) RegCloseKey(key);
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+TEST(RegistryConcurrency, TwoProcessesDeletingKeysLoseNoUpdate) {
+  constexpr int kKeysEach = 60;
+  MachineFolder machine;
+  std::string text = std::string(kHeader) + kSharedSection + kKeepLine;
+  for (int i = 0; i < kKeysEach; ++i) {
+    for (char owner : {'A', 'B'}) {
+      text += std::string("\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Shared\\") + ValueName(owner, i) +
+              "]\r\n\"V\"=dword:00000001\r\n";
+    }
+  }
+  text += kOtherSection;
+  machine.WriteRegistry(text);
+
+  const pid_t first = StartChild([] { return DeleteOwnKeys('A', kKeysEach); });
+  const pid_t second = StartChild([] { return DeleteOwnKeys('B', kKeysEach); });
+  EXPECT_EQ(WaitChild(first), 0);
+  EXPECT_EQ(WaitChild(second), 0);
+  std::string expected = std::string(kHeader) + kSharedSection + kKeepLine;
+  for (int i = 0; i < 2 * kKeysEach; ++i) expected += "\r\n";  // the blank lines stay
+  EXPECT_EQ(machine.ReadRegistry(), expected + kOtherSection);
+}
+
 // Whether a call made in a child waits while this process holds the lock.
 TEST(RegistryConcurrency, CallsTakeTheLockBesideTheFile) {
+  enum class Call { Open, DeleteValue, DeleteKey };
   struct LockCase {
     const char* name;
     int heldLock;
-    bool writes;
+    Call call;
     bool waits;
   };
   const LockCase cases[] = {
-      {"a reader waits for a writer", LOCK_EX, false, true},
-      {"a writer waits for a writer", LOCK_EX, true, true},
-      {"a writer waits for a reader", LOCK_SH, true, true},
-      {"a reader goes beside a reader", LOCK_SH, false, false},
+      {"a reader waits for a writer", LOCK_EX, Call::Open, true},
+      {"a value deletion waits for a writer", LOCK_EX, Call::DeleteValue, true},
+      {"a value deletion waits for a reader", LOCK_SH, Call::DeleteValue, true},
+      {"a key deletion waits for a writer", LOCK_EX, Call::DeleteKey, true},
+      {"a key deletion waits for a reader", LOCK_SH, Call::DeleteKey, true},
+      {"a reader goes beside a reader", LOCK_SH, Call::Open, false},
   };
   for (const LockCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -96,12 +135,14 @@ TEST(RegistryConcurrency, CallsTakeTheLockBesideTheFile) {
     ASSERT_EQ(flock(lock, row.heldLock), 0);
     int done[2];
     ASSERT_EQ(pipe(done), 0);
-    const bool writes = row.writes;
-    const pid_t child = StartChild([&done, lock, writes] {
+    const Call call = row.call;
+    const pid_t child = StartChild([&done, lock, call] {
       close(lock);  // the inherited descriptor would share this process's lock
       HKEY key = nullptr;
-      const LONG status = writes ? RegDeleteValueA(HKEY_LOCAL_MACHINE, "Nothing")
-                                 : RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key);
+      const LONG status = call == Call::DeleteValue ? RegDeleteValueA(HKEY_LOCAL_MACHINE, "Nothing")
+                          : call == Call::DeleteKey
+                              ? RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared\\Nothing")
+                              : RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key);
       const char answer = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? 'y' : 'n';
       return write(done[1], &answer, 1) == 1 ? 0 : 1;
     });
