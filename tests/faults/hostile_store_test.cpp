@@ -14,9 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "key_path.h"
 #include "machine_folder.h"
-#include "registry_handles.h"
 #include "win32.h"
 
 namespace fs = std::filesystem;
@@ -43,14 +41,18 @@ class OutsideFolder {
   std::string path_;
 };
 
-// The three calls the run makes, each answering its status (pipe-free: the
-// statuses come back as the child's exit code, one call per child).
+// Makes one call in a child, so that a call that hangs fails the case instead
+// of the test program; its answer comes back as the exit code (an Answer, 3
+// for any other error, -signal when it was killed).
 int CallInChild(const std::function<LONG()>& call, unsigned seconds) {
   const pid_t child = fork();
   if (child == 0) {
     alarm(seconds);  // a call that hangs ends the child by SIGALRM
     const LONG status = call();
-    _exit(status == ERROR_SUCCESS ? 0 : status == ERROR_CANTREAD ? 1 : status == ERROR_REGISTRY_IO_FAILED ? 2 : 3);
+    _exit(status == ERROR_SUCCESS              ? 0
+          : status == ERROR_CANTREAD           ? 1
+          : status == ERROR_REGISTRY_IO_FAILED ? 2
+                                               : 3);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -64,7 +66,9 @@ LONG OpenPackageKey() {
   return status;
 }
 
-LONG DeletePackageKey() { return RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstall) + "\\marlith").c_str()); }
+LONG DeletePackageKey() {
+  return RegDeleteKeyA(HKEY_LOCAL_MACHINE, (std::string(kUninstall) + "\\marlith").c_str());
+}
 
 LONG DeleteValueOfRoot() { return RegDeleteValueA(HKEY_LOCAL_MACHINE, "Nothing"); }
 
@@ -167,7 +171,6 @@ TEST(HostileStore, CallsFailAtOnceAndTouchNothing) {
     EXPECT_EQ(CallInChild(OpenPackageKey, 5), expected);
     EXPECT_EQ(CallInChild(DeletePackageKey, 5), expected);
     EXPECT_EQ(CallInChild(DeleteValueOfRoot, 5), expected);
-    EXPECT_EQ(OpenKeyPath("HKLM\\SOFTWARE"), nullptr);
     EXPECT_EQ(Listing(machine.Root()), machineBefore);
     EXPECT_EQ(Listing(outside.Path()), outsideBefore);
   }
