@@ -187,6 +187,35 @@ TEST_F(RegistryFaults, FullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(DeleteFaultsValue("b07"), ERROR_SUCCESS) << "with room again the change goes through";
 }
 
+// A machine folder on a read-only mount, without a lock file: reads answer,
+// full access is refused as for a read-only file, and changes fail. Needs mount.
+TEST_F(RegistryFaults, ReadOnlyMountAnswersReadsAndRefusesChanges) {
+  const std::string original = RegistryWithValues(2);
+  machine_.WriteRegistry(original);
+  const std::string point = machine_.Root() + "/read-only";
+  fs::create_directories(point);
+  if (mount(machine_.Root().c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      mount(nullptr, point.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    umount2(point.c_str(), MNT_DETACH);
+    GTEST_SKIP() << "cannot mount read-only here (" << std::strerror(errno) << ")";
+  }
+  MountedMachine mounted(point, machine_.Root());
+  setenv("MARLUN_MACHINE", point.c_str(), 1);
+  ASSERT_FALSE(fs::exists(point + "/registry.reg.lock"));
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  if (key != nullptr) {
+    EXPECT_NE(RegDeleteValueA(key, "a00"), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &key),
+            ERROR_ACCESS_DENIED);
+  EXPECT_NE(RegDeleteKeyA(HKEY_LOCAL_MACHINE,
+                          "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith"),
+            ERROR_SUCCESS);
+  EXPECT_EQ(ReadWhole(point + "/registry.reg"), original);
+}
+
 LONG DeleteKeyBelow(const char* parent, const char* name) {
   HKEY key = nullptr;
   LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent, 0, KEY_ALL_ACCESS, &key);
