@@ -50,10 +50,12 @@ const WindowingHost* StartWindowingHost() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return StdinKeyHost();
   if (const WindowingHost* screen = StartTerminalScreen()) return screen;
   const char* term = getenv("TERM");
+  char which[96] = "TERM is unset";
+  if (term != nullptr && term[0] != '\0') snprintf(which, sizeof which, "TERM=%.64s", term);
   fprintf(stderr,
-          "marlun: can't draw on this terminal (TERM=%.64s is %s); keys are read from standard "
-          "input without a screen\n",
-          term != nullptr ? term : "", term == nullptr || term[0] == '\0' ? "unset" : "unknown");
+          "marlun: can't draw on this terminal (%s); keys are read from standard input without "
+          "a screen\n",
+          which);
   return StdinKeyHost();
 }
 

@@ -6,7 +6,6 @@
 
 #include <curses.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -157,8 +156,6 @@ bool CanDraw() {
 }  // namespace
 
 const WindowingHost* StartTerminalScreen() {
-  const char* term = getenv("TERM");
-  if (term == nullptr || term[0] == '\0') return nullptr;
   set_escdelay(25);
   g_screen = newterm(nullptr, stdout, stdin);
   if (g_screen == nullptr) return nullptr;

@@ -6,7 +6,7 @@
 #include "hosted_input.h"
 
 // Takes over the terminal on standard input and output; null when it can't
-// (TERM unset, unknown, or a terminal that can't move the cursor).
+// (TERM unset or unknown, or a terminal that can't move the cursor).
 // SIGTERM, SIGHUP and SIGINT give the terminal back before the process ends.
 const WindowingHost* StartTerminalScreen();
 

@@ -124,11 +124,12 @@ done
 
 # A terminal the program can't draw on: one line says so, and Enter on
 # standard input still presses OK.
-for row in "unknown TERM=marlun-no-such-terminal" "unset env -u TERM"; do
-  name=${row%% *}
-  start "$name" "${row#* }"
+for row in "unknown|TERM=marlun-no-such-terminal|(TERM=marlun-no-such-terminal)" \
+  "unset|env -u TERM|(TERM is unset)" "dumb|TERM=dumb|(TERM=dumb)"; do
+  IFS='|' read -r name setting reason <<<"$row"
+  start "$name" "$setting"
   check "$name TERM: the line says why" wait_for has "marlun: can't draw on this terminal"
-  check "$name TERM: the line names the reason" has "is $name)"
+  check "$name TERM: the line names the terminal" has "$reason"
   sleep 0.5
   tmux_ send-keys -t "$session" Enter
   check "$name TERM: Enter ends marlun" wait_for finished "$name"
