@@ -217,6 +217,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Untouched bytes: a value's lines are cut and nothing else changes; a key's
   // sections are cut, the rest kept in order (a header or "[-KEY]" may be added).
   if (deletesValue && rewritten != WithoutRanges(bytes, doc.model.ValueLines(value))) std::abort();
+  // The kept parse brought up to date after a value's deletion answers as a
+  // fresh parse of the new file: same bytes, same values, same sections.
+  if (deletesValue) {
+    RegistryDocument followed = doc;
+    ApplyValueEdit(&followed, value, EditWithoutValue(doc, value));
+    if (followed.bytes != rewritten) std::abort();
+    if (Answers(followed, probes, RegistryModel::kNone, RegistryModel::kNone) != expected) {
+      std::abort();
+    }
+    for (const std::vector<std::string>& path : probes.keys) {
+      const uint32_t before = FindKey(followed.model, path);
+      const uint32_t after = FindKey(again.model, path);
+      if ((before == RegistryModel::kNone) != (after == RegistryModel::kNone)) std::abort();
+      if (before == RegistryModel::kNone) continue;
+      const std::vector<ByteRange> a = followed.model.KeySections(before);
+      const std::vector<ByteRange> b = again.model.KeySections(after);
+      if (a.size() != b.size()) std::abort();
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].begin != b[i].begin || a[i].end != b[i].end) std::abort();
+      }
+    }
+  }
   if (!deletesValue) {
     const std::vector<ByteRange> named = NamedLinesOf(bytes, doc.model.KeySections(key));
     size_t firstCut = bytes.size();

@@ -129,6 +129,13 @@ RegistryEdit EditWithoutKey(const RegistryDocument& doc, uint32_t key) {
   return edit;
 }
 
+void ApplyValueEdit(RegistryDocument* doc, uint32_t value, const RegistryEdit& edit) {
+  for (auto cut = edit.removed.rbegin(); cut != edit.removed.rend(); ++cut) {
+    doc->bytes.erase(cut->begin, cut->end - cut->begin);
+  }
+  doc->model.ForgetValueAndCut(value, edit.removed);
+}
+
 std::vector<TextRun> EditedRuns(const RegistryDocument& doc, const RegistryEdit& edit) {
   std::vector<TextRun> runs;
   const char* bytes = doc.bytes.data();

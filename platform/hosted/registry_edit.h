@@ -36,6 +36,11 @@ RegistryEdit EditWithoutValue(const RegistryDocument& doc, uint32_t value);
 // the end.
 RegistryEdit EditWithoutKey(const RegistryDocument& doc, uint32_t key);
 
+// Brings *doc to what the file holds after EditWithoutValue(doc, value) was
+// written: the lines cut out of its bytes in place, the value forgotten and
+// every other line's place moved, as a fresh parse would give.
+void ApplyValueEdit(RegistryDocument* doc, uint32_t value, const RegistryEdit& edit);
+
 // The new text in order; the runs live as long as doc and edit.
 std::vector<TextRun> EditedRuns(const RegistryDocument& doc, const RegistryEdit& edit);
 

@@ -31,12 +31,19 @@ constexpr size_t kTempDigits = 16;
 constexpr size_t kCompareChunk = size_t{1} << 20;
 constexpr long kLockPollNanoseconds = 5 * 1000 * 1000;
 
-// The last parse, reused while registry.reg holds the same bytes: the bytes
-// are compared on every call (file times are too coarse to tell a change),
-// only the parse is saved.
+// How long after a change of registry.reg its times may still not tell the
+// next change (a file system's clock ticks in steps of up to 10 ms).
+constexpr long kTimestampTickNanoseconds = 20 * 1000 * 1000;
+
+// The last parse, reused while registry.reg holds the same bytes. The file's
+// identity and times vouch for that once its last change is older than a tick
+// of the file system's clock at the moment the bytes were known to match;
+// until then (and on file systems without fine times) the bytes are compared.
 struct CachedRegistry {
   bool valid = false;
   bool parsed = false;
+  struct stat status = {};  // of the file the bytes were known to match
+  timespec matchedAt = {};  // when they were
   RegistryDocument doc;
 };
 
@@ -48,6 +55,29 @@ void DropCache() {
   g_cache.parsed = false;
   std::string().swap(g_cache.doc.bytes);
   g_cache.doc.model = RegistryModel();
+}
+
+timespec RealNow() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+bool SameFileState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Whether a change made after the bytes matched would have moved the file's
+// change time: its last change lies a whole tick before that moment. Times
+// without nanoseconds come from a coarse file system and vouch for nothing.
+bool TimesVouch(const CachedRegistry& cache) {
+  const timespec& changed = cache.status.st_ctim;
+  if (changed.tv_nsec == 0 && cache.status.st_mtim.tv_nsec == 0) return false;
+  const long long changedNs = changed.tv_sec * 1000000000LL + changed.tv_nsec;
+  const long long matchedNs = cache.matchedAt.tv_sec * 1000000000LL + cache.matchedAt.tv_nsec;
+  return changedNs + kTimestampTickNanoseconds < matchedNs;
 }
 
 // Whether the open file holds exactly the cached bytes, read a chunk at a
@@ -233,16 +263,23 @@ LONG LoadRegistry(const RegistryDocument** doc, RegistryFileFacts* facts) {
       return ERROR_CANTREAD;
     }
   }
-  if (fd < 0 ? !g_cache.valid || !g_cache.doc.bytes.empty() : !FileHoldsCachedBytes(fd, size)) {
-    DropCache();
-    std::string bytes;
-    if (fd >= 0 && !ReadWhole(fd, size, &bytes)) {
-      close(fd);
-      return ERROR_CANTREAD;
+  const timespec now = RealNow();
+  const bool vouched = fd >= 0 && g_cache.valid && SameFileState(g_cache.status, facts->status) &&
+                       TimesVouch(g_cache);
+  if (fd < 0 ? !g_cache.valid || !g_cache.doc.bytes.empty() : !vouched) {
+    if (fd < 0 || !FileHoldsCachedBytes(fd, size)) {
+      DropCache();
+      std::string bytes;
+      if (fd >= 0 && !ReadWhole(fd, size, &bytes)) {
+        close(fd);
+        return ERROR_CANTREAD;
+      }
+      RegistryParseError error;
+      g_cache.parsed = ParseRegistry(std::move(bytes), &g_cache.doc, &error);
+      g_cache.valid = true;
     }
-    RegistryParseError error;
-    g_cache.parsed = ParseRegistry(std::move(bytes), &g_cache.doc, &error);
-    g_cache.valid = true;
+    g_cache.status = facts->status;
+    g_cache.matchedAt = now;
   }
   if (fd >= 0) close(fd);
   if (!g_cache.parsed) return ERROR_BADDB;
@@ -251,26 +288,40 @@ LONG LoadRegistry(const RegistryDocument** doc, RegistryFileFacts* facts) {
 }
 
 LONG ReplaceRegistry(const RegistryDocument& doc, const RegistryEdit& edit,
-                     const RegistryFileFacts& facts) {
+                     const RegistryFileFacts& facts, uint32_t deletedValue) {
   const int root = MachineRootFd();
   if (root < 0) return ERROR_CANTOPEN;
   RemoveStaleTempFiles(root);
   std::string temp;
   const int fd = CreateTempFile(root, &temp);
   if (fd < 0) return ERROR_REGISTRY_IO_FAILED;
-  bool written = TakeOverFacts(fd, facts) && WriteRuns(fd, EditedRuns(doc, edit)) && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
+  const bool written =
+      TakeOverFacts(fd, facts) && WriteRuns(fd, EditedRuns(doc, edit)) && fsync(fd) == 0;
   // The old file keeps a second name until the folder is flushed, so that a
   // failed flush can put it back: a call that fails changes nothing.
   std::string backup;
   const bool kept = written && facts.exists && KeepOldFile(root, &backup);
   if (!written || renameat(root, temp.c_str(), root, kRegistryName) != 0) {
+    close(fd);
     unlinkat(root, temp.c_str(), 0);
     if (kept) unlinkat(root, backup.c_str(), 0);
     return ERROR_REGISTRY_IO_FAILED;
   }
-  g_cache.valid = false;  // the parse no longer matches the file
+  // The parse follows a value's deletion (the common change) instead of
+  // being made anew; any other change drops it. The file is flushed already,
+  // so closing it has nothing left to report.
+  const timespec renamedAt = RealNow();
+  const bool follows = deletedValue != RegistryModel::kNone && &doc == &g_cache.doc &&
+                       fstat(fd, &g_cache.status) == 0;
+  close(fd);
+  if (follows) {
+    ApplyValueEdit(&g_cache.doc, deletedValue, edit);
+    g_cache.matchedAt = renamedAt;
+  } else {
+    g_cache.valid = false;
+  }
   if (fsync(root) != 0) {
+    g_cache.valid = false;
     if (kept) renameat(root, backup.c_str(), root, kRegistryName);
     fsync(root);
     return ERROR_REGISTRY_IO_FAILED;

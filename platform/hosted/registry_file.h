@@ -50,8 +50,9 @@ LONG LoadRegistry(const RegistryDocument** doc, RegistryFileFacts* facts);
 // Replaces registry.reg by the edited text under a held exclusive lock: a new
 // file in the same folder, flushed, renamed over the old one, and the folder
 // flushed. On any failure the old file stays as it was (a folder that will not
-// flush gets it back) and no new file is left.
+// flush gets it back) and no new file is left. deletedValue names the value
+// the edit deletes (kNone for a key), so that the kept parse can follow it.
 LONG ReplaceRegistry(const RegistryDocument& doc, const RegistryEdit& edit,
-                     const RegistryFileFacts& facts);
+                     const RegistryFileFacts& facts, uint32_t deletedValue);
 
 #endif
