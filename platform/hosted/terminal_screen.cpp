@@ -146,25 +146,26 @@ void RepaintTerminal(void*) {
 
 const WindowingHost kTerminalHost = {nullptr, PollTerminal, RepaintTerminal};
 
-// A terminal whose description can move the cursor; a dumb or unknown one can't.
+// A terminal whose description is known and can move the cursor; a dumb or
+// unknown one can't. Asked before the screen is made, which on an unknown
+// terminal would fail and keep memory it never gives back.
 bool CanDraw() {
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
   char capability[] = "cup";
   const char* move = tigetstr(capability);
-  return move != nullptr && move != reinterpret_cast<char*>(-1);
+  const bool moves = move != nullptr && move != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return moves;
 }
 
 }  // namespace
 
 const WindowingHost* StartTerminalScreen() {
+  if (!CanDraw()) return nullptr;
   set_escdelay(25);
   g_screen = newterm(nullptr, stdout, stdin);
   if (g_screen == nullptr) return nullptr;
-  if (!CanDraw()) {
-    endwin();
-    delscreen(g_screen);
-    g_screen = nullptr;
-    return nullptr;
-  }
   CatchTerminationSignals(StopTerminalScreen);
   raw();
   noecho();

@@ -40,7 +40,8 @@ start() {
   local terminal=${2:-TERM=screen}
   "$make_machine" "$machine"
   if [ "${HOLD_LOCK:-0}" = 1 ]; then
-    flock "$machine/registry.reg.lock" sleep 60 &
+    # --no-fork: the holder is the sleep itself, and killing it frees the lock.
+    flock --no-fork "$machine/registry.reg.lock" sleep 60 >/dev/null 2>&1 &
     lock_holder=$!
   fi
   cat > "$work/$1.sh" <<SCRIPT
