@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,13 +92,6 @@ double RunHosted(const std::string& machine, long* peakKib) {
   return pressed && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,8 +117,7 @@ int main(int argc, char** argv) {
 
     long peak = 0;
     const double run = RunHosted(machine.Root(), &peak);
-    if (run < 0 ||
-        ReadWhole(machine.Root() + "/registry.reg").find("\\marlith]") != std::string::npos) {
+    if (run < 0 || machine.ReadRegistry().find("\\marlith]") != std::string::npos) {
       fprintf(stderr, "whole_run_floor: the hosted run failed or left the package's key\n");
       return 1;
     }

@@ -49,23 +49,11 @@ uint32_t RegistryModel::NameIndex::FindOrInsert(const Entries& entries, uint32_t
   }
 }
 
-// Room for entries live entries at most half full, placed anew.
+// Room for entries live entries at most half full.
 void RegistryModel::NameIndex::Reserve(size_t entries) {
   size_t size = 16;
   while (size < (entries + 1) * 2) size *= 2;
-  if (size <= slots_.size()) return;
-  std::vector<Slot> old;
-  old.swap(slots_);
-  slots_.assign(size, Slot{kEmpty, 0});
-  used_ = 0;
-  const size_t mask = size - 1;
-  for (const Slot& from : old) {
-    if (from.entry >= kErased) continue;
-    size_t slot = from.hash & mask;
-    while (slots_[slot].entry != kEmpty) slot = (slot + 1) & mask;
-    slots_[slot] = from;
-    ++used_;
-  }
+  if (size > slots_.size()) Rehash(size);
 }
 
 template <typename Entries>
@@ -87,10 +75,18 @@ void RegistryModel::NameIndex::Erase(const Entries& entries, uint32_t entry, uin
 void RegistryModel::NameIndex::Grow() {
   size_t live = 0;
   for (const Slot& slot : slots_) live += slot.entry < kErased ? 1 : 0;
+  size_t size = 16;
+  while (size < (live + 1) * 4) size *= 2;
+  Rehash(size);
+}
+
+// Places every live entry anew in a table of size slots.
+void RegistryModel::NameIndex::Rehash(size_t size) {
   std::vector<Slot> old;
   old.swap(slots_);
-  Reserve(live * 2 + 1);
-  const size_t mask = slots_.size() - 1;
+  slots_.assign(size, Slot{kEmpty, 0});
+  used_ = 0;
+  const size_t mask = size - 1;
   for (const Slot& from : old) {
     if (from.entry >= kErased) continue;
     size_t slot = from.hash & mask;

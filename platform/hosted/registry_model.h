@@ -132,6 +132,7 @@ class RegistryModel {
       uint32_t hash;
     };
     void Grow();
+    void Rehash(size_t size);
     std::vector<Slot> slots_;
     size_t used_ = 0;  // live entries and erased marks
   };

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "machine_folder.h"
+#include "temp_folder.h"
 #include "win32.h"
 
 namespace fs = std::filesystem;
@@ -22,24 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char kUninstall[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
-// A folder outside the machine, removed when it goes.
-class OutsideFolder {
- public:
-  OutsideFolder() {
-    std::string pattern = (fs::temp_directory_path() / "marlun-outside-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~OutsideFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // Makes one call in a child, so that a call that hangs fails the case instead
 // of the test program; its answer comes back as the exit code (an Answer, 3
@@ -159,7 +142,7 @@ TEST(HostileStore, CallsFailAtOnceAndTouchNothing) {
   for (const StoreCase& row : StoreCases()) {
     SCOPED_TRACE(row.name);
     MachineFolder machine;
-    OutsideFolder outside;
+    TempFolder outside("marlun-outside-");
     machine.AddFile("C:\\keep.txt");
     row.make(machine.Root(), outside.Path());
     // The lock file is made when missing; here it is there from the start.

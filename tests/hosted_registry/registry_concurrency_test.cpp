@@ -40,15 +40,17 @@ const char kOtherSection[] = "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n\"Kee
 
 std::string ValueName(char owner, int i) { return owner + std::to_string(i); }
 
-// Deletes this process's own values one call at a time, as the engine does;
-// the number of calls that failed.
-int DeleteOwnValues(char owner, int count) {
+// Deletes this process's own values (or keys) below Shared one call at a
+// time, as the engine does; the number of calls that failed.
+int DeleteOwn(char owner, int count, bool keys) {
   int failures = 0;
   for (int i = 0; i < count; ++i) {
     HKEY key = OpenKeyPath("HKLM\\SOFTWARE\\Shared");
-    if (key == nullptr || RegDeleteValueA(key, ValueName(owner, i).c_str()) != ERROR_SUCCESS) {
-      ++failures;
-    }
+    const std::string name = ValueName(owner, i);
+    const LONG status = key == nullptr ? ERROR_FILE_NOT_FOUND
+                        : keys         ? RegDeleteKeyA(key, name.c_str())
+                                       : RegDeleteValueA(key, name.c_str());
+    failures += status == ERROR_SUCCESS ? 0 : 1;
     if (key != nullptr) RegCloseKey(key);
   }
   return failures == 0 ? 0 : 1;
@@ -65,26 +67,12 @@ TEST(RegistryConcurrency, TwoProcessesDeletingValuesLoseNoUpdate) {
   text += kOtherSection;
   machine.WriteRegistry(text);
 
-  const pid_t first = StartChild([] { return DeleteOwnValues('A', kValuesEach); });
-  const pid_t second = StartChild([] { return DeleteOwnValues('B', kValuesEach); });
+  const pid_t first = StartChild([] { return DeleteOwn('A', kValuesEach, false); });
+  const pid_t second = StartChild([] { return DeleteOwn('B', kValuesEach, false); });
   EXPECT_EQ(WaitChild(first), 0);
   EXPECT_EQ(WaitChild(second), 0);
   EXPECT_EQ(machine.ReadRegistry(),
             std::string(kHeader) + kSharedSection + kKeepLine + kOtherSection);
-}
-
-// Deletes this process's own keys below Shared one call at a time; the
-// number of calls that failed.
-int DeleteOwnKeys(char owner, int count) {
-  int failures = 0;
-  for (int i = 0; i < count; ++i) {
-    HKEY key = OpenKeyPath("HKLM\\SOFTWARE\\Shared");
-    if (key == nullptr || RegDeleteKeyA(key, ValueName(owner, i).c_str()) != ERROR_SUCCESS) {
-      ++failures;
-    }
-    if (key != nullptr) RegCloseKey(key);
-  }
-  return failures == 0 ? 0 : 1;
 }
 
 TEST(RegistryConcurrency, TwoProcessesDeletingKeysLoseNoUpdate) {
@@ -100,8 +88,8 @@ TEST(RegistryConcurrency, TwoProcessesDeletingKeysLoseNoUpdate) {
   text += kOtherSection;
   machine.WriteRegistry(text);
 
-  const pid_t first = StartChild([] { return DeleteOwnKeys('A', kKeysEach); });
-  const pid_t second = StartChild([] { return DeleteOwnKeys('B', kKeysEach); });
+  const pid_t first = StartChild([] { return DeleteOwn('A', kKeysEach, true); });
+  const pid_t second = StartChild([] { return DeleteOwn('B', kKeysEach, true); });
   EXPECT_EQ(WaitChild(first), 0);
   EXPECT_EQ(WaitChild(second), 0);
   std::string expected = std::string(kHeader) + kSharedSection + kKeepLine;

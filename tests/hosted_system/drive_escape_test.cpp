@@ -11,6 +11,7 @@
 
 #include "machine_folder.h"
 #include "machine_listing.h"
+#include "temp_folder.h"
 #include "win32.h"
 
 namespace fs = std::filesystem;
@@ -22,9 +23,7 @@ namespace {
 class DriveEscapeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "marlun-outside-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    outside_ = pattern;
+    outside_ = outsideFolder_.Path();
     std::ofstream(outside_ + "/canary") << "alive";
     fs::create_directory(outside_ + "/emptydir");
     const std::string outsideName = fs::path(outside_).filename().string();
@@ -41,11 +40,6 @@ class DriveEscapeTest : public ::testing::Test {
     outsideBefore_ = ListTree(outside_);
   }
 
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(outside_, ignored);
-  }
-
   void Link(const std::string& target, const std::string& windowsPath) {
     fs::create_directory_symlink(target, machine_.HostPath(windowsPath));
   }
@@ -60,7 +54,20 @@ class DriveEscapeTest : public ::testing::Test {
     EXPECT_EQ(machine_.ReadRegistry(), StandardRegistryText());
   }
 
+  // The call fails with error and changes nothing, inside or outside.
+  void ExpectRefused(bool removeDirectory, const std::string& path, DWORD error,
+                     const std::set<std::string>& machineBefore) {
+    SetLastError(ERROR_SUCCESS);
+    const BOOL result =
+        removeDirectory ? RemoveDirectoryA(path.c_str()) : DeleteFileA(path.c_str());
+    EXPECT_FALSE(result);
+    EXPECT_EQ(GetLastError(), error);
+    ExpectOutsideUntouched();
+    EXPECT_EQ(ListTree(machine_.Root()), machineBefore);
+  }
+
   MachineFolder machine_;
+  TempFolder outsideFolder_{"marlun-outside-"};
   std::string outside_;
   std::set<std::string> outsideBefore_;
 };
@@ -90,13 +97,7 @@ TEST_F(DriveEscapeTest, LinksOutOfTheDriveStayInside) {
   const std::set<std::string> machineBefore = ListTree(machine_.Root());
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    SetLastError(ERROR_SUCCESS);
-    const BOOL result =
-        row.removeDirectory ? RemoveDirectoryA(row.path.c_str()) : DeleteFileA(row.path.c_str());
-    EXPECT_FALSE(result);
-    EXPECT_EQ(GetLastError(), row.error);
-    ExpectOutsideUntouched();
-    EXPECT_EQ(ListTree(machine_.Root()), machineBefore);
+    ExpectRefused(row.removeDirectory, row.path, row.error, machineBefore);
   }
 }
 
@@ -144,13 +145,7 @@ TEST_F(DriveEscapeTest, DriveFoldersThatAreLinksOrFilesAreNoDrives) {
   const std::set<std::string> machineBefore = ListTree(machine_.Root());
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    SetLastError(ERROR_SUCCESS);
-    const BOOL result =
-        row.removeDirectory ? RemoveDirectoryA(row.path.c_str()) : DeleteFileA(row.path.c_str());
-    EXPECT_FALSE(result);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
-    ExpectOutsideUntouched();
-    EXPECT_EQ(ListTree(machine_.Root()), machineBefore);
+    ExpectRefused(row.removeDirectory, row.path, ERROR_PATH_NOT_FOUND, machineBefore);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "folder_snapshot.h"
 #include "hosted_program.h"
 #include "machine_folder.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,23 +30,14 @@ const char kInstallDir[] = "C:\\Apps\\Marlith";
 class HostileMachine {
  public:
   HostileMachine() {
-    std::string pattern = (fs::temp_directory_path() / "marlun-hostile-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    container_ = pattern;
     Package(Machine() + "/drive_c/Apps/Marlith");
     Package(Outside() + "/Apps/Marlith");
     std::ofstream(Machine() + "/registry.reg", std::ios::binary) << StandardRegistryText();
   }
-  ~HostileMachine() {
-    std::error_code ignored;
-    fs::remove_all(container_, ignored);
-  }
-  HostileMachine(const HostileMachine&) = delete;
-  HostileMachine& operator=(const HostileMachine&) = delete;
 
-  const std::string& Container() const { return container_; }
-  std::string Machine() const { return container_ + "/machine"; }
-  std::string Outside() const { return container_ + "/outside"; }
+  const std::string& Container() const { return container_.Path(); }
+  std::string Machine() const { return Container() + "/machine"; }
+  std::string Outside() const { return Container() + "/outside"; }
   std::string Registry() const { return Machine() + "/registry.reg"; }
 
  private:
@@ -57,7 +49,7 @@ class HostileMachine {
     }
   }
 
-  std::string container_;
+  TempFolder container_{"marlun-hostile-"};
 };
 
 std::vector<std::string> Environment(const std::string& machine) {
