@@ -98,7 +98,7 @@ void RegistryModel::NameIndex::Rehash(size_t size) {
 
 RegistryModel::RegistryModel() {
   for (uint32_t root = 0; root < kRootCount; ++root) {
-    keys_.push_back(KeyNode{kRootNames[root], kNone, 0, 0, 0, kNone});
+    keys_.push_back(KeyNode{kRootNames[root], kNone, 0, 0, 0, kNone, kNone, 0});
   }
 }
 
@@ -107,7 +107,47 @@ uint32_t RegistryModel::FindSubkey(uint32_t key, std::string_view name) const {
 }
 
 uint32_t RegistryModel::FindValue(uint32_t key, std::string_view name) const {
-  return valueIndex_.Find(values_, key, name);
+  if (keys_[key].listedValues == kNone) return valueIndex_.Find(values_, key, name);
+  for (uint32_t value = keys_[key].firstValue; value != kNone; value = values_[value].nextValue) {
+    if (SameRegistryName(values_[value].name, name)) return value;
+  }
+  return kNone;
+}
+
+uint32_t RegistryModel::AddValue(uint32_t key, std::string_view name, uint32_t type) {
+  const uint32_t value = static_cast<uint32_t>(values_.size());
+  KeyNode& owner = keys_[key];
+  values_.push_back(ValueNode{std::string(name), key, type, kNone, kNone});
+  if (owner.listedValues == kNone) {
+    valueIndex_.FindOrInsert(values_, value, key, name);
+  } else if (owner.listedValues < kListedValueLimit) {
+    values_[value].nextValue = owner.firstValue;
+    owner.firstValue = value;
+    ++owner.listedValues;
+  } else {
+    for (uint32_t at = owner.firstValue; at != kNone; at = values_[at].nextValue) {
+      valueIndex_.FindOrInsert(values_, at, key, values_[at].name);
+    }
+    valueIndex_.FindOrInsert(values_, value, key, name);
+    owner.firstValue = kNone;
+    owner.listedValues = kNone;
+  }
+  return value;
+}
+
+void RegistryModel::RemoveValue(uint32_t value) {
+  KeyNode& owner = keys_[values_[value].owner];
+  if (owner.listedValues == kNone) {
+    valueIndex_.Erase(values_, value, values_[value].owner, values_[value].name);
+    return;
+  }
+  for (uint32_t* link = &owner.firstValue; *link != kNone; link = &values_[*link].nextValue) {
+    if (*link == value) {
+      *link = values_[value].nextValue;
+      --owner.listedValues;
+      return;
+    }
+  }
 }
 
 std::vector<ByteRange> RegistryModel::Chain(uint32_t last) const {
@@ -135,15 +175,14 @@ void RegistryModel::Reserve(size_t headers, size_t valueLines) {
   keys_.reserve(kRootCount + headers);
   values_.reserve(valueLines);
   ranges_.reserve(headers + valueLines);
-  keyIndex_.Reserve(headers);
-  valueIndex_.Reserve(valueLines);
+  keyIndex_.Reserve(headers);  // values are indexed only for keys with many
 }
 
 uint32_t RegistryModel::EnsureSubkey(uint32_t parent, std::string_view name) {
   const uint32_t key = static_cast<uint32_t>(keys_.size());
   const uint32_t found = keyIndex_.FindOrInsert(keys_, key, parent, name);
   if (found != kNone) return found;
-  keys_.push_back(KeyNode{std::string(name), parent, 0, 0, 0, kNone});
+  keys_.push_back(KeyNode{std::string(name), parent, 0, 0, 0, kNone, kNone, 0});
   ++keys_[parent].liveChildren;
   return key;
 }
@@ -169,13 +208,8 @@ void RegistryModel::DeleteKeyTree(uint32_t key) {
 }
 
 void RegistryModel::SetValue(uint32_t key, std::string_view name, uint32_t type, ByteRange lines) {
-  uint32_t value = static_cast<uint32_t>(values_.size());
-  const uint32_t found = valueIndex_.FindOrInsert(values_, value, key, name);
-  if (found != kNone) {
-    value = found;
-  } else {
-    values_.push_back(ValueNode{std::string(name), key, type, kNone});
-  }
+  uint32_t value = FindValue(key, name);
+  if (value == kNone) value = AddValue(key, name, type);
   ranges_.push_back(RangeLink{static_cast<uint32_t>(lines.begin), static_cast<uint32_t>(lines.end),
                               values_[value].lastLines});
   values_[value].lastLines = static_cast<uint32_t>(ranges_.size() - 1);
@@ -184,7 +218,7 @@ void RegistryModel::SetValue(uint32_t key, std::string_view name, uint32_t type,
 
 void RegistryModel::DeleteValue(uint32_t key, std::string_view name) {
   const uint32_t value = FindValue(key, name);
-  if (value != kNone) valueIndex_.Erase(values_, value, key, values_[value].name);
+  if (value != kNone) RemoveValue(value);
 }
 
 namespace {
@@ -203,7 +237,7 @@ size_t AfterCuts(size_t at, const std::vector<ByteRange>& removed) {
 }  // namespace
 
 void RegistryModel::ForgetValueAndCut(uint32_t value, const std::vector<ByteRange>& removed) {
-  valueIndex_.Erase(values_, value, values_[value].owner, values_[value].name);
+  RemoveValue(value);
   values_[value].lastLines = kNone;
   if (removed.empty()) return;
   for (RangeLink& link : ranges_) {

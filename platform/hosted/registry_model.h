@@ -92,13 +92,19 @@ class RegistryModel {
     uint32_t ownSections;
     uint32_t headersAtOrBelow;
     uint32_t lastSection;
+    // A key's few values are found through a list of its own; once it has
+    // more than kListedValueLimit, through the value index (listedValues kNone).
+    uint32_t firstValue;
+    uint32_t listedValues;
   };
   struct ValueNode {
     std::string name;
     uint32_t owner;  // the key
     uint32_t type;
     uint32_t lastLines;
+    uint32_t nextValue;  // in the key's list
   };
+  static constexpr uint32_t kListedValueLimit = 8;
   // One range in a chain of ranges, newest first; offsets fit 32 bits, as
   // registry.reg is never read beyond 1 GiB.
   struct RangeLink {
@@ -138,6 +144,10 @@ class RegistryModel {
   };
 
   std::vector<ByteRange> Chain(uint32_t last) const;
+  // A new value of the key, found by its list or the index from now on.
+  uint32_t AddValue(uint32_t key, std::string_view name, uint32_t type);
+  // The value is found no more.
+  void RemoveValue(uint32_t value);
 
   std::vector<KeyNode> keys_;
   std::vector<ValueNode> values_;
