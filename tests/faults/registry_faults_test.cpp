@@ -236,6 +236,31 @@ LONG DeletePackageValue(const char* name) {
   return status;
 }
 
+// Another tool rewriting registry.reg in place (same inode, same size) just
+// after a call, or a while after: the next call sees the new bytes, also when
+// the file's times had come to vouch for the kept parse (the first call is
+// made well after the file was written).
+TEST_F(RegistryFaults, ChangeInPlaceBetweenCallsIsSeen) {
+  const std::string original = RegistryWithValues(3);
+  std::string changed = original;
+  changed.replace(changed.find("\"a01\""), 5, "\"z01\"");
+  for (const int pauseMs : {0, 60}) {
+    SCOPED_TRACE(pauseMs);
+    machine_.WriteRegistry(original);
+    const ino_t inode = StatOf(RegistryPath()).st_ino;
+    usleep(60 * 1000);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    usleep(static_cast<useconds_t>(pauseMs) * 1000);
+    std::ofstream(RegistryPath(), std::ios::binary | std::ios::trunc) << changed;
+    ASSERT_EQ(StatOf(RegistryPath()).st_ino, inode);
+    EXPECT_EQ(RegDeleteValueA(key, "a01"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValueA(key, "z01"), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+}
+
 // A flush that fails, of the new file or of the folder after the rename:
 // the call fails, registry.reg is the old file (same inode, same bytes) and
 // no temp file stays. The failures are counted, so the seam is known to work.
