@@ -4,7 +4,9 @@
 // it over the old one and flushing the folder, the least that three crash-safe
 // changes of the whole file can cost. Also the run's peak memory.
 //
-//   whole_run_floor [MEGABYTES [ROUNDS]]      (default 50 MB, 5 rounds)
+//   whole_run_floor [MEGABYTES [ROUNDS [PROGRAM]]]
+// (default 50 MB, 5 rounds, the hosted marlun of this build; PROGRAM names
+// another build of it, to compare).
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -66,7 +68,7 @@ bool FloorCycle(const std::string& folder, const std::string& name, std::string*
 
 // The hosted program on the machine, OK pressed by Enter; its time and peak
 // resident memory (KiB), or a negative time when it failed.
-double RunHosted(const std::string& machine, long* peakKib) {
+double RunHosted(const char* program, const std::string& machine, long* peakKib) {
   int input[2];
   if (pipe(input) != 0) return -1;
   const double start = Now();
@@ -78,7 +80,7 @@ double RunHosted(const std::string& machine, long* peakKib) {
     dup2(null, STDOUT_FILENO);
     setenv("MARLUN_MACHINE", machine.c_str(), 1);
     setenv("USERPROFILE", "C:\\Documents and Settings\\demo", 1);
-    execl(MARLUN_PROGRAM, MARLUN_PROGRAM, kInstallDir, static_cast<char*>(nullptr));
+    execl(program, program, kInstallDir, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(input[0]);
@@ -97,6 +99,7 @@ double RunHosted(const std::string& machine, long* peakKib) {
 int main(int argc, char** argv) {
   const size_t megabytes = argc > 1 ? strtoul(argv[1], nullptr, 10) : 50;
   const int rounds = argc > 2 ? atoi(argv[2]) : 5;
+  const char* program = argc > 3 ? argv[3] : MARLUN_PROGRAM;
   const std::string registry = RegistryOfSize(megabytes << 20);
   std::vector<double> floors;
   std::vector<double> runs;
@@ -116,7 +119,7 @@ int main(int argc, char** argv) {
     std::string().swap(buffer);
 
     long peak = 0;
-    const double run = RunHosted(machine.Root(), &peak);
+    const double run = RunHosted(program, machine.Root(), &peak);
     if (run < 0 || machine.ReadRegistry().find("\\marlith]") != std::string::npos) {
       fprintf(stderr, "whole_run_floor: the hosted run failed or left the package's key\n");
       return 1;
