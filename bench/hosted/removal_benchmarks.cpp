@@ -2,11 +2,11 @@
 // and a whole removal run, against registry.reg files from 1 KB to 50 MB.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
 #include "key_path.h"
 #include "machine_folder.h"
+#include "padded_registry.h"
 #include "path_template.h"
 #include "removal_run.h"
 #include "run_context.h"
@@ -17,22 +17,6 @@ namespace {
 const char kInstallDir[] = "C:\\Apps\\Marlith";
 const char kPackageKeyPath[] =
     "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith";
-
-// A registry.reg of about `bytes` bytes: another vendor's keys first and the
-// package's Uninstall entry last, so that every lookup passes the whole file.
-std::string RegistryOfSize(size_t bytes) {
-  const std::string standard = StandardRegistryText();
-  const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
-  std::string text = header;
-  const std::string value = "\"Setting\"=\"" + std::string(64, 'v') + "\"\r\n\r\n";
-  char key[96];
-  for (unsigned i = 0; text.size() + standard.size() < bytes; ++i) {
-    snprintf(key, sizeof key, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Filler\\Key%08u]\r\n", i);
-    text += key;
-    text += value;
-  }
-  return text + standard.substr(header.size());
-}
 
 const ProgressSink kSilentSink{nullptr, [](void*, int) {}, [](void*) {}};
 

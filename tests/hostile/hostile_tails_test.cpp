@@ -16,6 +16,7 @@
 #include "folder_snapshot.h"
 #include "hosted_program.h"
 #include "machine_folder.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -39,23 +40,7 @@ const std::string kDeep249 = kDeep + Repeat('e', 120);
 // escaping the machine would reach; all of it is snapshotted.
 class DecoyMachine {
  public:
-  DecoyMachine() {
-    std::string pattern = (fs::temp_directory_path() / "marlun-hostile-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    container_ = pattern;
-    machine_ = container_ + "/machine";
-    Build();
-  }
-  ~DecoyMachine() {
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(container_, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-      if (!it->is_symlink()) chmod(it->path().c_str(), 0700);
-    }
-    fs::remove_all(container_, ignored);
-  }
-  DecoyMachine(const DecoyMachine&) = delete;
-  DecoyMachine& operator=(const DecoyMachine&) = delete;
+  DecoyMachine() : container_(folder_.Path()), machine_(container_ + "/machine") { Build(); }
 
   const std::string& Container() const { return container_; }
   const std::string& Machine() const { return machine_; }
@@ -134,6 +119,7 @@ class DecoyMachine {
     std::ofstream(machine_ + "/registry.reg", std::ios::binary) << StandardRegistryText();
   }
 
+  TempFolder folder_{"marlun-hostile-"};
   std::string container_;
   std::string machine_;
 };
