@@ -12,9 +12,8 @@ namespace fs = std::filesystem;
 
 // Made on first use and removed when the process exits.
 const std::string& FuzzMachine() {
-  static const TempFolder folder("marlun-fuzz");
+  static const TempFolder folder("marlun-fuzz-");
   static const bool made = [] {
-    if (folder.Path().empty()) abort();
     fs::create_directories(folder.Path() + "/drive_c");
     setenv("MARLUN_MACHINE", folder.Path().c_str(), 1);
     return true;

@@ -1,7 +1,8 @@
 // Fuzzes the registry-file parser and the rewrite after a deletion: no crash
 // on any bytes; for a file that parses, deleting one value or one key gives a
 // file that parses to the same registry less that entry, with every byte
-// outside the deleted entry's lines kept.
+// outside the deleted entry's lines kept (a key's comment and blank lines
+// among them), whatever line ends the file mixes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -138,6 +139,37 @@ std::string WithoutRanges(const std::string& bytes, std::vector<ByteRange> range
   return text + bytes.substr(copied);
 }
 
+// The lines of the key's sections that a deletion names: all but comment and
+// blank lines, which stay wherever they are.
+std::vector<ByteRange> NamedLinesOf(const std::string& bytes,
+                                    const std::vector<ByteRange>& sections) {
+  const bool utf16 = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+  const size_t unit = utf16 ? 2 : 1;
+  std::vector<ByteRange> named;
+  for (const ByteRange& section : sections) {
+    size_t begin = section.begin;
+    while (begin < section.end) {
+      size_t end = begin;
+      bool content = false;
+      bool comment = false;
+      bool decided = false;
+      while (end < section.end) {
+        const unsigned char c = static_cast<unsigned char>(bytes[end]);
+        const bool ascii = !utf16 || bytes[end + 1] == '\0';
+        end += unit;
+        if (ascii && c == '\n') break;
+        if (decided || (ascii && (c == ' ' || c == '\t' || c == '\r'))) continue;
+        decided = true;
+        comment = ascii && c == ';';
+        content = !comment;
+      }
+      if (content) named.push_back(ByteRange{begin, end});
+      begin = end;
+    }
+  }
+  return named;
+}
+
 // Whether text is the kept bytes with at most an insertion where the first
 // cut was and an addition at the end.
 bool KeepsBytes(const std::string& text, const std::string& kept, size_t firstCut) {
@@ -185,11 +217,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Untouched bytes: a value's lines are cut and nothing else changes; a key's
   // sections are cut, the rest kept in order (a header or "[-KEY]" may be added).
   if (deletesValue && rewritten != WithoutRanges(bytes, doc.model.ValueLines(value))) std::abort();
+  // The kept parse brought up to date after a value's deletion answers as a
+  // fresh parse of the new file: same bytes, same values, same sections.
+  if (deletesValue) {
+    RegistryDocument followed = doc;
+    ApplyValueEdit(&followed, value, EditWithoutValue(doc, value));
+    if (followed.bytes != rewritten) std::abort();
+    if (Answers(followed, probes, RegistryModel::kNone, RegistryModel::kNone) != expected) {
+      std::abort();
+    }
+    for (const std::vector<std::string>& path : probes.keys) {
+      const uint32_t before = FindKey(followed.model, path);
+      const uint32_t after = FindKey(again.model, path);
+      if ((before == RegistryModel::kNone) != (after == RegistryModel::kNone)) std::abort();
+      if (before == RegistryModel::kNone) continue;
+      const std::vector<ByteRange> a = followed.model.KeySections(before);
+      const std::vector<ByteRange> b = again.model.KeySections(after);
+      if (a.size() != b.size()) std::abort();
+      for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].begin != b[i].begin || a[i].end != b[i].end) std::abort();
+      }
+    }
+  }
   if (!deletesValue) {
-    const std::vector<ByteRange> sections = doc.model.KeySections(key);
+    const std::vector<ByteRange> named = NamedLinesOf(bytes, doc.model.KeySections(key));
     size_t firstCut = bytes.size();
-    for (const ByteRange& range : sections) firstCut = std::min(firstCut, range.begin);
-    if (!KeepsBytes(rewritten, WithoutRanges(bytes, sections), firstCut)) std::abort();
+    for (const ByteRange& range : named) firstCut = std::min(firstCut, range.begin);
+    if (!KeepsBytes(rewritten, WithoutRanges(bytes, named), firstCut)) std::abort();
   }
   return 0;
 }

@@ -36,8 +36,7 @@ int main(int argc, char** argv) {
   }
   std::printf("parse: %.3f s\n", SecondsSince(start));
 
-  const TempFolder folder("marlun-registry-timing");
-  if (folder.Path().empty()) return 1;
+  const TempFolder folder("marlun-registry-timing-");
   setenv("MARLUN_MACHINE", folder.Path().c_str(), 1);
   const std::string path = folder.Path() + "/registry.reg";
   std::ofstream(path, std::ios::binary) << text;

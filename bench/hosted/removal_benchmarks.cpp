@@ -2,11 +2,11 @@
 // and a whole removal run, against registry.reg files from 1 KB to 50 MB.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
 #include "key_path.h"
 #include "machine_folder.h"
+#include "padded_registry.h"
 #include "path_template.h"
 #include "registry_generated_files.h"
 #include "removal_run.h"
@@ -18,10 +18,6 @@ namespace {
 const char kInstallDir[] = "C:\\Apps\\Marlith";
 const char kPackageKeyPath[] =
     "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith";
-
-// A registry.reg of about `bytes` bytes: another vendor's keys first and the
-// package's Uninstall entry last, so that every lookup passes the whole file.
-std::string RegistryOfSize(size_t bytes) { return PaddedRegistry(StandardRegistryText(), bytes); }
 
 const ProgressSink kSilentSink{nullptr, [](void*, int) {}, [](void*) {}};
 

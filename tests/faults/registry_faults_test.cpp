@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_fsync.h"
 #include "key_path.h"
 #include "machine_folder.h"
 #include "registry/registry_handles.h"
@@ -182,6 +184,35 @@ TEST_F(RegistryFaults, FullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(DeleteFaultsValue("b07"), ERROR_SUCCESS) << "with room again the change goes through";
 }
 
+// A machine folder on a read-only mount, without a lock file: reads answer,
+// full access is refused as for a read-only file, and changes fail. Needs mount.
+TEST_F(RegistryFaults, ReadOnlyMountAnswersReadsAndRefusesChanges) {
+  const std::string original = RegistryWithValues(2);
+  machine_.WriteRegistry(original);
+  const std::string point = machine_.Root() + "/read-only";
+  fs::create_directories(point);
+  if (mount(machine_.Root().c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+      mount(nullptr, point.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    umount2(point.c_str(), MNT_DETACH);
+    GTEST_SKIP() << "cannot mount read-only here (" << std::strerror(errno) << ")";
+  }
+  MountedMachine mounted(point, machine_.Root());
+  setenv("MARLUN_MACHINE", point.c_str(), 1);
+  ASSERT_FALSE(fs::exists(point + "/registry.reg.lock"));
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
+  if (key != nullptr) {
+    EXPECT_NE(RegDeleteValueA(key, "a00"), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &key),
+            ERROR_ACCESS_DENIED);
+  EXPECT_NE(RegDeleteKeyA(HKEY_LOCAL_MACHINE,
+                          "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith"),
+            ERROR_SUCCESS);
+  EXPECT_EQ(ReadWhole(point + "/registry.reg"), original);
+}
+
 LONG DeleteKeyBelow(const char* parent, const char* name) {
   HKEY key = nullptr;
   LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent, 0, KEY_ALL_ACCESS, &key);
@@ -200,6 +231,56 @@ LONG DeletePackageValue(const char* name) {
   status = RegDeleteValueA(key, name);
   RegCloseKey(key);
   return status;
+}
+
+// Another tool rewriting registry.reg in place (same inode, same size) just
+// after a call, or a while after: the next call sees the new bytes, also when
+// the file's times had come to vouch for the kept parse (the first call is
+// made well after the file was written).
+TEST_F(RegistryFaults, ChangeInPlaceBetweenCallsIsSeen) {
+  const std::string original = RegistryWithValues(3);
+  std::string changed = original;
+  changed.replace(changed.find("\"a01\""), 5, "\"z01\"");
+  for (const int pauseMs : {0, 60}) {
+    SCOPED_TRACE(pauseMs);
+    machine_.WriteRegistry(original);
+    const ino_t inode = StatOf(RegistryPath()).st_ino;
+    usleep(60 * 1000);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    usleep(static_cast<useconds_t>(pauseMs) * 1000);
+    std::ofstream(RegistryPath(), std::ios::binary | std::ios::trunc) << changed;
+    ASSERT_EQ(StatOf(RegistryPath()).st_ino, inode);
+    EXPECT_EQ(RegDeleteValueA(key, "a01"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValueA(key, "z01"), ERROR_SUCCESS);
+    RegCloseKey(key);
+  }
+}
+
+// A flush that fails, of the new file or of the folder after the rename:
+// the call fails, registry.reg is the old file (same inode, same bytes) and
+// no temp file stays. The failures are counted, so the seam is known to work.
+TEST_F(RegistryFaults, FailingFsyncLeavesTheOldFile) {
+  const std::string original = RegistryWithValues(5);
+  for (const FsyncTarget target : {FsyncTarget::RegularFile, FsyncTarget::Directory}) {
+    SCOPED_TRACE(target == FsyncTarget::RegularFile ? "the new file" : "the folder");
+    machine_.WriteRegistry(original);
+    const ino_t inode = StatOf(RegistryPath()).st_ino;
+    const int failedBefore = FailedFsyncCount();
+    {
+      FailingFsync failing(target);
+      EXPECT_EQ(DeleteFaultsValue("a02"), ERROR_REGISTRY_IO_FAILED);
+      EXPECT_EQ(
+          DeleteKeyBelow("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "marlith"),
+          ERROR_REGISTRY_IO_FAILED);
+    }
+    EXPECT_GE(FailedFsyncCount(), failedBefore + 2);
+    EXPECT_EQ(machine_.ReadRegistry(), original);
+    EXPECT_EQ(StatOf(RegistryPath()).st_ino, inode);
+    EXPECT_TRUE(LeftOverFiles(machine_).empty());
+    EXPECT_EQ(DeleteFaultsValue("a02"), ERROR_SUCCESS) << "with flushes working again";
+  }
 }
 
 // Value deletions, the package's own three changes, then key deletions.
@@ -274,16 +355,35 @@ TEST_F(RegistryFaults, KillAtRandomMomentsLeavesWholeChanges) {
   EXPECT_GT(seen.size(), 2u) << "the kills should land at different moments";
 }
 
-// A temp file left by a change that was killed goes with the next change.
+// A temp file left by a change that was killed goes with the next change;
+// files of the user's that only look like one stay.
 TEST_F(RegistryFaults, NextChangeRemovesTempFilesOfKilledChanges) {
   machine_.WriteRegistry(RegistryWithValues(2));
   machine_.AddFile("C:\\unrelated.txt");
-  std::ofstream(machine_.Root() + "/registry.reg.new-Ab12Cd", std::ios::binary) << "half";
-  ASSERT_EQ(LeftOverFiles(machine_).size(), 1u);
+  const std::string stale = "registry.reg.~marlun-0123456789abcdef.tmp";
+  const std::vector<std::string> usersOwn = {"registry.reg.new-backup",
+                                             "registry.reg.new-Ab12Cd",
+                                             "registry.reg.~marlun-0123.tmp",
+                                             "registry.reg.~marlun-0123456789ABCDEF.tmp",
+                                             "registry.reg.~marlun-0123456789abcdef.tmp.bak",
+                                             "registry.reg.~marlun-0123456789abcdef.tmpx"};
+  std::ofstream(machine_.Root() + "/" + stale, std::ios::binary) << "half";
+  for (const std::string& name : usersOwn) {
+    std::ofstream(machine_.Root() + "/" + name, std::ios::binary) << "mine";
+  }
+  fs::create_directory(machine_.Root() + "/registry.reg.~marlun-fedcba9876543210.tmp");
+  ASSERT_EQ(LeftOverFiles(machine_).size(), usersOwn.size() + 2);
   for (const auto& change : ChangeSequence()) {
     if (change() == ERROR_SUCCESS) break;
   }
-  EXPECT_TRUE(LeftOverFiles(machine_).empty());
+  std::vector<std::string> expected = usersOwn;
+  expected.push_back("registry.reg.~marlun-fedcba9876543210.tmp");
+  std::vector<std::string> left = LeftOverFiles(machine_);
+  std::sort(left.begin(), left.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  for (const std::string& name : usersOwn)
+    EXPECT_EQ(ReadWhole(machine_.Root() + "/" + name), "mine");
   EXPECT_TRUE(machine_.Exists("C:\\unrelated.txt"));
 }
 

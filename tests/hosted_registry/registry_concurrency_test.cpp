@@ -40,15 +40,17 @@ const char kOtherSection[] = "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\r\n\"Kee
 
 std::string ValueName(char owner, int i) { return owner + std::to_string(i); }
 
-// Deletes this process's own values one call at a time, as the engine does;
-// the number of calls that failed.
-int DeleteOwnValues(char owner, int count) {
+// Deletes this process's own values (or keys) below Shared one call at a
+// time, as the engine does; the number of calls that failed.
+int DeleteOwn(char owner, int count, bool keys) {
   int failures = 0;
   for (int i = 0; i < count; ++i) {
     HKEY key = OpenKeyPath("HKLM\\SOFTWARE\\Shared");
-    if (key == nullptr || RegDeleteValueA(key, ValueName(owner, i).c_str()) != ERROR_SUCCESS) {
-      ++failures;
-    }
+    const std::string name = ValueName(owner, i);
+    const LONG status = key == nullptr ? ERROR_FILE_NOT_FOUND
+                        : keys         ? RegDeleteKeyA(key, name.c_str())
+                                       : RegDeleteValueA(key, name.c_str());
+    failures += status == ERROR_SUCCESS ? 0 : 1;
     if (key != nullptr) RegCloseKey(key);
   }
   return failures == 0 ? 0 : 1;
@@ -65,27 +67,52 @@ TEST(RegistryConcurrency, TwoProcessesDeletingValuesLoseNoUpdate) {
   text += kOtherSection;
   machine.WriteRegistry(text);
 
-  const pid_t first = StartChild([] { return DeleteOwnValues('A', kValuesEach); });
-  const pid_t second = StartChild([] { return DeleteOwnValues('B', kValuesEach); });
+  const pid_t first = StartChild([] { return DeleteOwn('A', kValuesEach, false); });
+  const pid_t second = StartChild([] { return DeleteOwn('B', kValuesEach, false); });
   EXPECT_EQ(WaitChild(first), 0);
   EXPECT_EQ(WaitChild(second), 0);
   EXPECT_EQ(machine.ReadRegistry(),
             std::string(kHeader) + kSharedSection + kKeepLine + kOtherSection);
 }
 
+TEST(RegistryConcurrency, TwoProcessesDeletingKeysLoseNoUpdate) {
+  constexpr int kKeysEach = 60;
+  MachineFolder machine;
+  std::string text = std::string(kHeader) + kSharedSection + kKeepLine;
+  for (int i = 0; i < kKeysEach; ++i) {
+    for (char owner : {'A', 'B'}) {
+      text += std::string("\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Shared\\") + ValueName(owner, i) +
+              "]\r\n\"V\"=dword:00000001\r\n";
+    }
+  }
+  text += kOtherSection;
+  machine.WriteRegistry(text);
+
+  const pid_t first = StartChild([] { return DeleteOwn('A', kKeysEach, true); });
+  const pid_t second = StartChild([] { return DeleteOwn('B', kKeysEach, true); });
+  EXPECT_EQ(WaitChild(first), 0);
+  EXPECT_EQ(WaitChild(second), 0);
+  std::string expected = std::string(kHeader) + kSharedSection + kKeepLine;
+  for (int i = 0; i < 2 * kKeysEach; ++i) expected += "\r\n";  // the blank lines stay
+  EXPECT_EQ(machine.ReadRegistry(), expected + kOtherSection);
+}
+
 // Whether a call made in a child waits while this process holds the lock.
 TEST(RegistryConcurrency, CallsTakeTheLockBesideTheFile) {
+  enum class Call { Open, DeleteValue, DeleteKey };
   struct LockCase {
     const char* name;
     int heldLock;
-    bool writes;
+    Call call;
     bool waits;
   };
   const LockCase cases[] = {
-      {"a reader waits for a writer", LOCK_EX, false, true},
-      {"a writer waits for a writer", LOCK_EX, true, true},
-      {"a writer waits for a reader", LOCK_SH, true, true},
-      {"a reader goes beside a reader", LOCK_SH, false, false},
+      {"a reader waits for a writer", LOCK_EX, Call::Open, true},
+      {"a value deletion waits for a writer", LOCK_EX, Call::DeleteValue, true},
+      {"a value deletion waits for a reader", LOCK_SH, Call::DeleteValue, true},
+      {"a key deletion waits for a writer", LOCK_EX, Call::DeleteKey, true},
+      {"a key deletion waits for a reader", LOCK_SH, Call::DeleteKey, true},
+      {"a reader goes beside a reader", LOCK_SH, Call::Open, false},
   };
   for (const LockCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -96,12 +123,14 @@ TEST(RegistryConcurrency, CallsTakeTheLockBesideTheFile) {
     ASSERT_EQ(flock(lock, row.heldLock), 0);
     int done[2];
     ASSERT_EQ(pipe(done), 0);
-    const bool writes = row.writes;
-    const pid_t child = StartChild([&done, lock, writes] {
+    const Call call = row.call;
+    const pid_t child = StartChild([&done, lock, call] {
       close(lock);  // the inherited descriptor would share this process's lock
       HKEY key = nullptr;
-      const LONG status = writes ? RegDeleteValueA(HKEY_LOCAL_MACHINE, "Nothing")
-                                 : RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key);
+      const LONG status = call == Call::DeleteValue ? RegDeleteValueA(HKEY_LOCAL_MACHINE, "Nothing")
+                          : call == Call::DeleteKey
+                              ? RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared\\Nothing")
+                              : RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key);
       const char answer = status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND ? 'y' : 'n';
       return write(done[1], &answer, 1) == 1 ? 0 : 1;
     });

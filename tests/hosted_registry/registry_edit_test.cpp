@@ -80,24 +80,25 @@ std::vector<EditCase> EditCases() {
        "Software\\T",
        "",
        {2}},
-      {"a leaf key's section, its comment and blank line with it",
+      {"a leaf key's header and values; comments and blank lines among them stay",
        {kCrlfHeader, "[HKEY_LOCAL_MACHINE\\Software\\Vendor]\r\n\"Keep\"=\"1\"\r\n\r\n",
-        "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\App]\r\n\"A\"=\"a\"\r\n; its note\r\n\r\n",
+        "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\App]\r\n\"A\"=\"a\"\r\n", "  ; its note\r\n\r\n",
+        "\"B\"=hex:\\\r\n  01\r\n", "\t\r\n; ---- next program ----\r\n",
         "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\Other]\r\n\"B\"=\"b\"\r\n"},
        true,
        "Software\\Vendor",
        "app",
-       {2}},
+       {2, 4}},
       {"a key written in two sections",
-       {kCrlfHeader, "[HKEY_LOCAL_MACHINE\\Software\\T\\Leaf]\r\n\"A\"=\"a\"\r\n\r\n",
+       {kCrlfHeader, "[HKEY_LOCAL_MACHINE\\Software\\T\\Leaf]\r\n\"A\"=\"a\"\r\n", "\r\n",
         "[HKEY_LOCAL_MACHINE\\Software\\T\\Other]\r\n\r\n",
         "[HKEY_LOCAL_MACHINE\\Software\\t\\LEAF]\r\n\"B\"=\"b\"\r\n"},
        true,
        "Software\\T",
        "Leaf",
-       {1, 3}},
+       {1, 4}},
       {"a parent that only the key's section kept in being",
-       {kCrlfHeader, "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\App]\r\n\"A\"=\"a\"\r\n\r\n",
+       {kCrlfHeader, "[HKEY_LOCAL_MACHINE\\Software\\Vendor\\App]\r\n\"A\"=\"a\"\r\n", "\r\n",
         "[HKEY_LOCAL_MACHINE\\Software\\Next]\r\n"},
        true,
        "Software\\Vendor",
@@ -121,6 +122,26 @@ std::vector<EditCase> EditCases() {
        "",
        "SOFTWARE\\t",
        {},
+       "",
+       "\r\n[-HKEY_LOCAL_MACHINE\\Software\\T]\r\n"},
+      {"a key deleted by a line after a last line that ends in a lone CR",
+       {kCrlfHeader, "[HKEY_LOCAL_MACHINE\\Software\\T\\Sub]\r\n",
+        "[-HKEY_LOCAL_MACHINE\\Software\\T\\Sub]\r\n", "[HKEY_LOCAL_MACHINE\\Software\\T]\r\n",
+        "[HKEY_LOCAL_MACHINE\\Software\\Keep]\r\n\"a\"=\"b\"\r"},
+       true,
+       "Software",
+       "T",
+       {3},
+       "",
+       "\n[-HKEY_LOCAL_MACHINE\\Software\\T]\r\n"},
+      {"a key deleted by a line in a file of LF lines after a CR LF header",
+       {kCrlfHeader, "[HKEY_LOCAL_MACHINE\\Software\\T\\Sub]\n",
+        "[-HKEY_LOCAL_MACHINE\\Software\\T\\Sub]\n", "[HKEY_LOCAL_MACHINE\\Software\\T]\n",
+        "; last words"},
+       true,
+       "Software",
+       "T",
+       {3},
        "",
        "\r\n[-HKEY_LOCAL_MACHINE\\Software\\T]\r\n"},
   };
@@ -178,7 +199,11 @@ TEST(RegistryEdit, RewritesOnlyTheDeletedEntrysLines) {
 // rest of the file stays byte for byte, with its mode; no handle is left open.
 TEST(RegistryEdit, EngineRemovalLeavesTheRestOfTheFile) {
   MachineFolder machine;
-  const std::string before = StandardRegistryText();
+  // A comment between the package's key and the next program's stays.
+  std::string before = StandardRegistryText();
+  const char kOther[] =
+      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\other]";
+  before.insert(before.find(kOther), "; ---- next program ----\r\n");
   machine.WriteRegistry(before);
   const std::string path = machine.Root() + "/registry.reg";
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
@@ -200,8 +225,10 @@ TEST(RegistryEdit, EngineRemovalLeavesTheRestOfTheFile) {
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\"
       "CurrentVersion\\Uninstall\\marlith]");
   ASSERT_NE(marlith, std::string::npos);
-  expected.erase(marlith, expected.find("[", marlith + 1) - marlith);
+  // The header and the two value lines go; the blank line and the comment stay.
+  expected.erase(marlith, expected.find("\r\n\r\n", marlith) + 2 - marlith);
   EXPECT_EQ(machine.ReadRegistry(), expected);
+  EXPECT_NE(expected.find("\r\n\r\n; ---- next program ----\r\n[HKEY"), std::string::npos);
   EXPECT_EQ(expected.find("marlith"), std::string::npos);
   struct stat status;
   ASSERT_EQ(stat(path.c_str(), &status), 0);

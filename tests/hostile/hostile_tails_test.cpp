@@ -40,12 +40,7 @@ const std::string kDeep249 = kDeep + Repeat('e', 120);
 // escaping the machine would reach; all of it is snapshotted.
 class DecoyMachine {
  public:
-  DecoyMachine() {
-    if (container_.empty()) ADD_FAILURE() << "mkdtemp failed";
-    Build();
-  }
-  DecoyMachine(const DecoyMachine&) = delete;
-  DecoyMachine& operator=(const DecoyMachine&) = delete;
+  DecoyMachine() : container_(folder_.Path()), machine_(container_ + "/machine") { Build(); }
 
   const std::string& Container() const { return container_; }
   const std::string& Machine() const { return machine_; }
@@ -124,9 +119,9 @@ class DecoyMachine {
     std::ofstream(machine_ + "/registry.reg", std::ios::binary) << StandardRegistryText();
   }
 
-  TempFolder folder_{"marlun-hostile"};
-  const std::string container_ = folder_.Path();
-  const std::string machine_ = container_ + "/machine";
+  TempFolder folder_{"marlun-hostile-"};
+  std::string container_;
+  std::string machine_;
 };
 
 struct HostileTail {

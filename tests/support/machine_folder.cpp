@@ -11,8 +11,7 @@
 
 namespace fs = std::filesystem;
 
-MachineFolder::MachineFolder() : folder_("marlun-machine") {
-  if (Root().empty()) ADD_FAILURE() << "mkdtemp failed";
+MachineFolder::MachineFolder() : folder_("marlun-machine-") {
   fs::create_directories(Root() + "/drive_c");
   if (const char* previous = getenv("MARLUN_MACHINE")) {
     hadPreviousMachine_ = true;

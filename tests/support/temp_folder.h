@@ -1,9 +1,11 @@
 // A fresh folder under the system's temporary directory, removed with all it
-// holds (read-only entries made writable first) when it goes. For tests, fuzz
-// targets and benchmarks alike: no test framework here.
+// holds when it goes (read-only entries are made writable first, links are
+// never followed). For tests, fuzz targets and benchmarks alike: no test
+// framework here; a folder that can't be made ends the process.
 #ifndef MARLUN_TESTS_TEMP_FOLDER_H
 #define MARLUN_TESTS_TEMP_FOLDER_H
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -12,14 +14,16 @@
 
 class TempFolder {
  public:
-  // The folder is named prefix-XXXXXX; Path() is empty when it can't be made.
-  explicit TempFolder(const char* prefix) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  // The folder is named prefix followed by six random characters.
+  explicit TempFolder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      perror(("mkdtemp " + pattern).c_str());
+      abort();
+    }
+    path_ = pattern;
   }
   ~TempFolder() {
-    if (path_.empty()) return;
     namespace fs = std::filesystem;
     std::error_code ignored;
     for (auto it = fs::recursive_directory_iterator(path_, ignored);

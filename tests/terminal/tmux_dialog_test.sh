@@ -2,7 +2,10 @@
 # The hosted marlun in a terminal, under tmux at 80 x 24: the dialog is drawn
 # with its caption, text, full bar and focused OK; Escape, Ctrl+C and Alt+F4
 # change nothing; Enter ends it with status 0 and the terminal as it was.
-# A second run is ended by SIGTERM and must give the terminal back too.
+# A second run is ended by SIGTERM and must give the terminal back too; so
+# must runs waiting for a registry lock that another tool holds, ended by
+# SIGTERM, SIGHUP and SIGINT. With TERM unknown or unset one line says the
+# terminal can't be drawn on, and Enter still ends the run.
 #   tmux_dialog_test.sh MARLUN MAKE_SAMPLE_MACHINE
 set -uo pipefail
 marlun=$1
@@ -10,7 +13,6 @@ make_machine=$2
 work=$(mktemp -d /tmp/marlun-tmux-XXXXXX)
 socket="marlun-test-$$"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
 source "$(dirname "$0")/checks.sh"
 
 session=
@@ -26,11 +28,22 @@ wait_for() {
   return 1
 }
 
-# start NAME: runs marlun in a fresh 80 x 24 session; the shell around it
-# notes the terminal settings before and after, and marlun's status.
+lock_holder=
+trap 'tmux_ kill-server 2>/dev/null; [ -z "$lock_holder" ] || kill "$lock_holder" 2>/dev/null; rm -rf "$work"' EXIT
+
+# start NAME [TERMINAL]: runs marlun in a fresh 80 x 24 session; the shell
+# around it notes the terminal settings before and after, and marlun's
+# status. TERMINAL sets TERM (default: TERM=screen; "env -u TERM" unsets it).
+# With HOLD_LOCK=1 another tool holds registry.reg.lock all the while.
 start() {
   local machine="$work/$1"
+  local terminal=${2:-TERM=screen}
   "$make_machine" "$machine"
+  if [ "${HOLD_LOCK:-0}" = 1 ]; then
+    # --no-fork: the holder is the sleep itself, and killing it frees the lock.
+    flock --no-fork "$machine/registry.reg.lock" sleep 60 >/dev/null 2>&1 &
+    lock_holder=$!
+  fi
   cat > "$work/$1.sh" <<SCRIPT
 stty -g > '$work/$1.stty-before'
 MARLUN_MACHINE='$machine' USERPROFILE='C:\\Documents and Settings\\demo' '$marlun' 'C:\\Program Files\\Marlith'
@@ -41,7 +54,7 @@ sleep 60
 SCRIPT
   # The new session comes first: killing the server's last session would end
   # the server while the next one is being made.
-  tmux_ new-session -d -s "$1" -x 80 -y 24 "TERM=screen bash '$work/$1.sh'"
+  tmux_ new-session -d -s "$1" -x 80 -y 24 "$terminal bash '$work/$1.sh'"
   [ -n "$session" ] && tmux_ kill-session -t "$session" 2>/dev/null
   session=$1
 }
@@ -74,16 +87,54 @@ check "Enter: status 0" test "$(status_of enter)" = 0
 check "Enter: terminal settings restored" same_terminal enter
 check "Enter: the dialog is gone from the screen" test -z "$(screen | grep -F 'Uninstall MARLITH')"
 
+marlun_pid() {
+  local shell_pid
+  shell_pid=$(tmux_ display -p -t "$session" '#{pane_pid}')
+  ps -o pid= --ppid "$shell_pid" | head -n 1 | tr -d ' '
+}
+
+# signal_ends NAME SIGNAL STATUS: the signal ends the run of NAME with the
+# status and the terminal given back.
+signal_ends() {
+  local pid
+  pid=$(marlun_pid)
+  check "$1: marlun's process found" test -n "$pid"
+  [ -n "$pid" ] && kill "-$2" "$pid"
+  check "$1: SIG$2 ends marlun" wait_for finished "$1"
+  check "$1: SIG$2 gives status $3" test "$(status_of "$1")" = "$3"
+  check "$1: terminal settings restored" same_terminal "$1"
+  check "$1: the dialog is gone from the screen" test -z "$(screen | grep -F 'Uninstall MARLITH')"
+}
+
 start term
 check "second run: dialog drawn" wait_for has '[>   OK   <]'
-shell_pid=$(tmux_ display -p -t "$session" '#{pane_pid}')
-marlun_pid=$(ps -o pid= --ppid "$shell_pid" | head -n 1 | tr -d ' ')
-check "second run: marlun's process found" test -n "$marlun_pid"
-[ -n "$marlun_pid" ] && kill -TERM "$marlun_pid"
-check "SIGTERM ends marlun" wait_for finished term
-check "SIGTERM: status 143" test "$(status_of term)" = 143
-check "SIGTERM: terminal settings restored" same_terminal term
-check "SIGTERM: the dialog is gone from the screen" \
-  test -z "$(screen | grep -F 'Uninstall MARLITH')"
+signal_ends term TERM 143
+
+# While another tool holds the registry lock the run waits at its first
+# registry row; each termination signal still ends it at once.
+for row in "TERM 143" "HUP 129" "INT 130"; do
+  set -- $row
+  HOLD_LOCK=1 start "locked-$1"
+  check "locked-$1: dialog drawn while waiting" wait_for has 'Uninstall MARLITH'
+  sleep 0.5
+  check "locked-$1: still waiting for the lock" test ! -e "$work/locked-$1.status"
+  signal_ends "locked-$1" "$1" "$2"
+  kill "$lock_holder" 2>/dev/null
+  lock_holder=
+done
+
+# A terminal the program can't draw on: one line says so, and Enter on
+# standard input still presses OK.
+for row in "unknown|TERM=marlun-no-such-terminal|(TERM=marlun-no-such-terminal)" \
+  "unset|env -u TERM|(TERM is unset)" "dumb|TERM=dumb|(TERM=dumb)"; do
+  IFS='|' read -r name setting reason <<<"$row"
+  start "$name" "$setting"
+  check "$name TERM: the line says why" wait_for has "marlun: can't draw on this terminal"
+  check "$name TERM: the line names the terminal" has "$reason"
+  sleep 0.5
+  tmux_ send-keys -t "$session" Enter
+  check "$name TERM: Enter ends marlun" wait_for finished "$name"
+  check "$name TERM: status 0" test "$(status_of "$name")" = 0
+done
 
 finish_checks

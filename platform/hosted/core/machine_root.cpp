@@ -1,9 +1,59 @@
-// Machine folder lookup for every hosted service.
+// Opens the machine folder once for every hosted service.
 #include "core/machine_root.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
-const char* MachineRoot() {
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct OpenMachine {
+  std::string named;  // MARLUN_MACHINE when the folder was opened
+  int fd = -1;
+  char problem[512] = "";
+};
+
+std::mutex g_machineMutex;  // the file and registry calls may come from several threads
+OpenMachine g_machine;      // the process's one open machine folder
+
+void Describe(const char* root, int hostError) {
+  const char* why = hostError == ENOENT    ? "does not exist"
+                    : hostError == ENOTDIR ? "is not a directory"
+                    : hostError == EACCES  ? "can't be read"
+                                           : strerror(hostError);
+  snprintf(g_machine.problem, sizeof g_machine.problem,
+           "MARLUN_MACHINE names '%.400s', which %s; it must name the machine folder to work on",
+           root, why);
+}
+
+}  // namespace
+
+int MachineRootFd() {
   const char* root = getenv("MARLUN_MACHINE");
-  return root != nullptr && root[0] != '\0' ? root : nullptr;
+  if (root == nullptr) root = "";
+  std::lock_guard<std::mutex> hold(g_machineMutex);
+  if (g_machine.fd >= 0 && g_machine.named == root) return g_machine.fd;
+  if (g_machine.fd >= 0) close(g_machine.fd);
+  g_machine.named = root;
+  g_machine.fd = -1;
+  if (root[0] == '\0') {
+    snprintf(g_machine.problem, sizeof g_machine.problem,
+             "MARLUN_MACHINE is not set; it must name the machine folder to work on");
+    return -1;
+  }
+  g_machine.fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (g_machine.fd < 0) Describe(root, errno);
+  return g_machine.fd;
+}
+
+const char* MachineRootProblem() {
+  if (MachineRootFd() >= 0) return nullptr;
+  std::lock_guard<std::mutex> hold(g_machineMutex);
+  return g_machine.problem;
 }

@@ -1,9 +1,16 @@
-// The machine folder the hosted services work on, named by MARLUN_MACHINE.
+// The machine folder the hosted services work on, named by MARLUN_MACHINE and
+// opened once: every service finds its entries from that one descriptor, so
+// that renaming or linking parts of the host never leads a call elsewhere.
 #ifndef MARLUN_HOSTED_MACHINE_ROOT_H
 #define MARLUN_HOSTED_MACHINE_ROOT_H
 
-// The folder's host path, read anew on every call (tests switch machines), or
-// null when MARLUN_MACHINE is unset or empty.
-const char* MachineRoot();
+// The open machine folder, or -1 when MARLUN_MACHINE is unset, empty or names
+// no directory that can be read. Opened on first use and kept; opened anew
+// only when MARLUN_MACHINE names another folder (tests switch machines).
+int MachineRootFd();
+
+// Why the machine folder can't be used, as a line for the user (no newline),
+// or null when MachineRootFd() is open.
+const char* MachineRootProblem();
 
 #endif

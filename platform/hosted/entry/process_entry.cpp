@@ -1,7 +1,10 @@
-// Stands for the Windows process start-up: refuses to run without a machine
-// folder, builds the command line from the arguments, installs the terminal
-// screen (or standard input's key bytes) and calls the program's WinMain.
+// Stands for the Windows process start-up: refuses to run without a usable
+// machine folder, builds the command line from the arguments, installs the
+// terminal screen (or standard input's key bytes) and calls the program's
+// WinMain.
+#include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -38,22 +41,39 @@ std::string BuildCommandLine(int argc, char** argv) {
   return commandLine;
 }
 
+// Windows answers a write past a size limit with an error, not a signal: a
+// registry change that can't be written fails its call instead.
+void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
+
+// The windowing host: the terminal screen when both ends are a terminal it
+// can draw on, standard input's key bytes otherwise.
+const WindowingHost* StartWindowingHost() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return StdinKeyHost();
+  if (const WindowingHost* screen = StartTerminalScreen()) return screen;
+  const char* term = getenv("TERM");
+  char which[96] = "TERM is unset";
+  if (term != nullptr && term[0] != '\0') snprintf(which, sizeof which, "TERM=%.64s", term);
+  fprintf(stderr,
+          "marlun: can't draw on this terminal (%s); keys are read from standard input without "
+          "a screen\n",
+          which);
+  return StdinKeyHost();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (MachineRoot() == nullptr) {
-    fputs("marlun: MARLUN_MACHINE is not set; it must name the machine folder to work on\n",
-          stderr);
+  if (const char* problem = MachineRootProblem()) {
+    fprintf(stderr, "marlun: %s\n", problem);
     return kNoMachineStatus;
   }
+  IgnoreFileSizeSignal();
   const std::string commandLine = BuildCommandLine(argc, argv);
   const char* tail = CommandLineTail(commandLine.c_str());
   std::vector<char> tailBuffer(tail, tail + std::char_traits<char>::length(tail) + 1);
 
   const HINSTANCE instance = RegisterResourceModule(kEmbeddedResources, kEmbeddedResourcesSize);
-  const bool terminal = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-  const WindowingHost* screen = terminal ? StartTerminalScreen() : nullptr;
-  SetWindowingHost(screen != nullptr ? screen : StdinKeyHost());
+  SetWindowingHost(StartWindowingHost());
 
   const int exitCode = WinMain(instance, nullptr, tailBuffer.data(), SW_SHOWDEFAULT);
   SetWindowingHost(nullptr);

@@ -2,10 +2,15 @@
 #include "files/current_directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <string>
+
+#include "files/drive_folder.h"
 #include "core/machine_root.h"
 
 namespace {
@@ -36,10 +41,14 @@ bool NamesBelow(const std::string& folder, const std::string& here,
 
 WindowsPath HostedCurrentDirectory() {
   WindowsPath current;
-  const char* root = MachineRoot();
-  if (root == nullptr) return current;
-  DIR* folder = opendir(root);
-  if (folder == nullptr) return current;
+  const int root = MachineRootFd();
+  if (root < 0) return current;
+  const int listFd = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* folder = listFd >= 0 ? fdopendir(listFd) : nullptr;
+  if (folder == nullptr) {
+    if (listFd >= 0) close(listFd);
+    return current;
+  }
   // Only the drive folders that exist are resolved: one listing instead of a
   // path resolution for every letter on every file call.
   const std::string here = RealPath(".");
@@ -48,8 +57,12 @@ WindowsPath HostedCurrentDirectory() {
     if (strncmp(name, "drive_", 6) != 0 || name[6] < 'a' || name[6] > 'z' || name[7] != '\0') {
       continue;
     }
-    if (NamesBelow(RealPath(std::string(root) + "/" + name), here, &current.names)) {
-      current.drive = static_cast<char>(name[6] - 'a' + 'A');
+    const char drive = static_cast<char>(name[6] - 'a' + 'A');
+    const HostFd driveFolder = OpenDriveFolder(drive);
+    if (!driveFolder.valid()) continue;
+    if (NamesBelow(RealPath("/proc/self/fd/" + std::to_string(driveFolder.get())), here,
+                   &current.names)) {
+      current.drive = drive;
       break;
     }
   }

@@ -61,15 +61,19 @@ std::string MatchName(int dir, const std::string& name) {
   return FindNameIgnoringCase(dir, name);
 }
 
-HostFd OpenDriveFolder(char drive) {
-  const char* root = MachineRoot();
-  if (root == nullptr) return HostFd();
-  std::string folder = std::string(root) + "/drive_";
-  folder += static_cast<char>(drive - 'A' + 'a');
-  return HostFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-}
-
 }  // namespace
+
+HostFd OpenDriveFolder(char drive) {
+  const int root = MachineRootFd();
+  if (root < 0 || drive < 'A' || drive > 'Z') return HostFd();
+  const char name[] = {'d', 'r', 'i', 'v', 'e', '_', static_cast<char>(drive - 'A' + 'a'), '\0'};
+  HostFd folder(openat(root, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat status;
+  if (!folder.valid() || fstat(folder.get(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    return HostFd();
+  }
+  return folder;
+}
 
 HostFd::~HostFd() {
   if (fd_ >= 0) close(fd_);

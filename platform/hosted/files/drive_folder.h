@@ -1,6 +1,7 @@
-// Finds a Windows path's entry inside its drive folder of the machine. Every
-// host lookup is made relative to the drive folder with RESOLVE_IN_ROOT, so
-// that a symbolic link resolves as if the drive folder were the root.
+// Finds a Windows path's entry inside its drive folder of the machine. The
+// drive folder is found from the open machine folder, and every host lookup
+// below it is made relative to it with RESOLVE_IN_ROOT, so that a symbolic
+// link resolves as if the drive folder were the root.
 #ifndef MARLUN_HOSTED_DRIVE_FOLDER_H
 #define MARLUN_HOSTED_DRIVE_FOLDER_H
 
@@ -19,6 +20,7 @@ class HostFd {
   ~HostFd();
   HostFd(const HostFd&) = delete;
   HostFd& operator=(const HostFd&) = delete;
+  HostFd(HostFd&& other) : fd_(other.fd_) { other.fd_ = -1; }
   HostFd& operator=(HostFd&& other);
 
   int get() const { return fd_; }
@@ -27,6 +29,10 @@ class HostFd {
  private:
   int fd_ = -1;
 };
+
+// The folder of drive letter drive ('A'..'Z'): a real directory directly in
+// the machine folder, never a link; an invalid HostFd when there is none.
+HostFd OpenDriveFolder(char drive);
 
 // An entry of a drive folder: the drive folder and the entry's parent open,
 // the entry's host name and its status (of a link itself, not its target).

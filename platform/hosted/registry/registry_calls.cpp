@@ -123,7 +123,8 @@ LONG WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   if (model.IsRoot(target) || model.HasSubkeys(target) || loaded.facts.readOnly) {
     return ERROR_ACCESS_DENIED;
   }
-  return ReplaceRegistry(TextWithoutKey(*loaded.doc, target), loaded.facts);
+  return ReplaceRegistry(*loaded.doc, EditWithoutKey(*loaded.doc, target), loaded.facts,
+                         RegistryModel::kNone);
 }
 
 LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
@@ -139,5 +140,5 @@ LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
       loaded.doc->model.FindValue(loaded.key, valueName != nullptr ? valueName : "");
   if (value == RegistryModel::kNone) return ERROR_FILE_NOT_FOUND;
   if (loaded.facts.readOnly) return ERROR_ACCESS_DENIED;
-  return ReplaceRegistry(TextWithoutValue(*loaded.doc, value), loaded.facts);
+  return ReplaceRegistry(*loaded.doc, EditWithoutValue(*loaded.doc, value), loaded.facts, value);
 }

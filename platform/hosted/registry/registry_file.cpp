@@ -5,52 +5,119 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/random.h>
+#include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "core/machine_root.h"
+#include "termination_signals.h"
 
 namespace {
 
-std::string MachinePath(const char* name) { return std::string(MachineRoot()) + "/" + name; }
+const char kRegistryName[] = "registry.reg";
+const char kLockName[] = "registry.reg.lock";
+// Temp files are "registry.reg.~marlun-" + 16 hex digits + ".tmp": a name of
+// our own, so that the clean-up never takes a file of the user's.
+const char kTempPrefix[] = "registry.reg.~marlun-";
+const char kTempSuffix[] = ".tmp";
+constexpr size_t kTempDigits = 16;
+constexpr size_t kCompareChunk = size_t{1} << 20;
+constexpr long kLockPollNanoseconds = 5 * 1000 * 1000;
 
-// The last parse, reused while registry.reg holds the same bytes: the bytes
-// are read on every call (file times are too coarse to tell a change), only
-// the parse is saved.
+// How long after a change of registry.reg its times may still not tell the
+// next change (a file system's clock ticks in steps of up to 10 ms).
+constexpr long kTimestampTickNanoseconds = 20 * 1000 * 1000;
+
+// The last parse, reused while registry.reg holds the same bytes. The file's
+// identity and times vouch for that once its last change is older than a tick
+// of the file system's clock at the moment the bytes were known to match;
+// until then (and on file systems without fine times) the bytes are compared.
 struct CachedRegistry {
   bool valid = false;
   bool parsed = false;
-  std::string path;
+  struct stat status = {};  // of the file the bytes were known to match
+  timespec matchedAt = {};  // when they were
   RegistryDocument doc;
 };
 
 CachedRegistry g_cache;  // the process's one parse of its machine's registry
 
-// Every call reads the file into this buffer, which keeps its memory between
-// calls, so that a large file is not faulted into fresh pages on every read.
-std::string g_readBuffer;
+// Lets the last parse go, memory included, before a new file is read.
+void DropCache() {
+  g_cache.valid = false;
+  g_cache.parsed = false;
+  std::string().swap(g_cache.doc.bytes);
+  g_cache.doc.model = RegistryModel();
+}
+
+timespec RealNow() {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+bool SameFileState(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Whether a change made after the bytes matched would have moved the file's
+// change time: its last change lies a whole tick before that moment. Times
+// without nanoseconds come from a coarse file system and vouch for nothing.
+bool TimesVouch(const CachedRegistry& cache) {
+  const timespec& changed = cache.status.st_ctim;
+  if (changed.tv_nsec == 0 && cache.status.st_mtim.tv_nsec == 0) return false;
+  const long long changedNs = changed.tv_sec * 1000000000LL + changed.tv_nsec;
+  const long long matchedNs = cache.matchedAt.tv_sec * 1000000000LL + cache.matchedAt.tv_nsec;
+  return changedNs + kTimestampTickNanoseconds < matchedNs;
+}
+
+// Whether the open file holds exactly the cached bytes, read a chunk at a
+// time so that no second copy of the file is made.
+bool FileHoldsCachedBytes(int fd, size_t size) {
+  const std::string& cached = g_cache.doc.bytes;
+  if (!g_cache.valid || cached.size() != size) return false;
+  static char chunk[kCompareChunk];
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t got = pread(fd, chunk, sizeof chunk, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || static_cast<size_t>(got) > size - done) return false;
+    if (memcmp(chunk, cached.data() + done, static_cast<size_t>(got)) != 0) return false;
+    done += static_cast<size_t>(got);
+  }
+  char extra;
+  return pread(fd, &extra, 1, static_cast<off_t>(size)) == 0;  // the file did not grow
+}
 
 bool ReadWhole(int fd, size_t size, std::string* bytes) {
+  // Asked of the allocator first, which answers instead of ending the process.
+  void* room = malloc(size + 1);
+  if (room == nullptr) return false;
+  free(room);
   bytes->resize(size);
   size_t done = 0;
   while (done < size) {
-    const ssize_t got = read(fd, &(*bytes)[done], size - done);
+    const ssize_t got = pread(fd, &(*bytes)[done], size - done, static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     done += static_cast<size_t>(got);
   }
   char extra;
-  return read(fd, &extra, 1) == 0;  // the file did not grow under us
+  return pread(fd, &extra, 1, static_cast<off_t>(size)) == 0;  // the file did not grow under us
 }
 
-bool WriteWhole(int fd, const std::string& text) {
+bool WriteWhole(int fd, const char* data, size_t size) {
   size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = write(fd, text.data() + done, text.size() - done);
+  while (done < size) {
+    const ssize_t put = write(fd, data + done, size - done);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     done += static_cast<size_t>(put);
@@ -58,26 +125,90 @@ bool WriteWhole(int fd, const std::string& text) {
   return true;
 }
 
-bool SyncFolder() {
-  const int fd = open(MachineRoot(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  return synced;
+bool IsTempName(const char* name) {
+  const size_t prefix = sizeof kTempPrefix - 1;
+  if (strncmp(name, kTempPrefix, prefix) != 0) return false;
+  for (size_t i = 0; i < kTempDigits; ++i) {
+    const char c = name[prefix + i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return strcmp(name + prefix + kTempDigits, kTempSuffix) == 0;
 }
 
 // Temp files of changes that died before their rename. Called under the
 // exclusive lock, so no live change can own one of them.
-void RemoveStaleTempFiles() {
-  DIR* folder = opendir(MachineRoot());
-  if (folder == nullptr) return;
-  static const char kPrefix[] = "registry.reg.new-";
+void RemoveStaleTempFiles(int root) {
+  const int listFd = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* folder = listFd >= 0 ? fdopendir(listFd) : nullptr;
+  if (folder == nullptr) {
+    if (listFd >= 0) close(listFd);
+    return;
+  }
   while (const dirent* entry = readdir(folder)) {
-    if (strncmp(entry->d_name, kPrefix, sizeof kPrefix - 1) == 0) {
-      unlinkat(dirfd(folder), entry->d_name, 0);
-    }
+    struct stat status;
+    if (!IsTempName(entry->d_name)) continue;
+    if (fstatat(root, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(status.st_mode)) unlinkat(root, entry->d_name, 0);
   }
   closedir(folder);
+}
+
+// A fresh temp name: the prefix, 16 random hex digits, the suffix.
+std::string NewTempName() {
+  static const char kDigits[] = "0123456789abcdef";
+  unsigned char random[kTempDigits / 2];
+  if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    const unsigned long mix = static_cast<unsigned long>(clock()) ^ getpid();
+    for (size_t i = 0; i < sizeof random; ++i)
+      random[i] = static_cast<unsigned char>(mix >> (8 * i));
+  }
+  std::string name = kTempPrefix;
+  for (unsigned char byte : random) {
+    name += kDigits[byte >> 4];
+    name += kDigits[byte & 15];
+  }
+  return name + kTempSuffix;
+}
+
+// Creates a new temp file beside registry.reg; its name in *name.
+int CreateTempFile(int root, std::string* name) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    *name = NewTempName();
+    const int fd =
+        openat(root, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// A second name of our own for registry.reg; false where the file system
+// has no hard links (the old file then can't be put back).
+bool KeepOldFile(int root, std::string* name) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    *name = NewTempName();
+    if (linkat(root, kRegistryName, root, name->c_str(), 0) == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool WriteRuns(int fd, const std::vector<TextRun>& runs) {
+  for (const TextRun& run : runs) {
+    if (!WriteWhole(fd, run.data, run.size)) return false;
+  }
+  return true;
+}
+
+// The temp file takes registry.reg's mode, and its owner where we may.
+bool TakeOverFacts(int fd, const RegistryFileFacts& facts) {
+  if (!facts.exists) return fchmod(fd, 0644) == 0;
+  if (fchmod(fd, facts.status.st_mode & 07777) != 0) return false;
+  return fchown(fd, facts.status.st_uid, facts.status.st_gid) == 0 || errno == EPERM;
+}
+
+void PauseForLock() {
+  const timespec pause = {0, kLockPollNanoseconds};
+  nanosleep(&pause, nullptr);
 }
 
 }  // namespace
@@ -87,62 +218,113 @@ RegistryLock::~RegistryLock() {
 }
 
 LONG RegistryLock::Acquire(bool exclusive) {
-  if (MachineRoot() == nullptr) return ERROR_CANTOPEN;
-  const std::string path = MachinePath("registry.reg.lock");
-  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return ERROR_REGISTRY_IO_FAILED;
-  while (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
-    if (errno != EINTR) return ERROR_REGISTRY_IO_FAILED;
+  const int root = MachineRootFd();
+  if (root < 0) return ERROR_CANTOPEN;
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  fd_ = openat(root, kLockName, O_RDWR | O_CREAT | kFlags, 0644);
+  if (fd_ < 0 && (errno == EACCES || errno == EROFS)) {
+    const int createError = errno;
+    fd_ = openat(root, kLockName, O_RDONLY | kFlags);
+    if (fd_ < 0 && errno == ENOENT && createError == EROFS && !exclusive) return ERROR_SUCCESS;
+  }
+  struct stat status;
+  if (fd_ < 0 || fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+  // Polled, so that a noted termination signal ends the wait within a pause.
+  while (flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return ERROR_REGISTRY_IO_FAILED;
+    EndIfTerminationPending();
+    PauseForLock();
   }
   return ERROR_SUCCESS;
 }
 
 LONG LoadRegistry(const RegistryDocument** doc, RegistryFileFacts* facts) {
-  if (MachineRoot() == nullptr) return ERROR_CANTOPEN;
-  const std::string path = MachinePath("registry.reg");
+  const int root = MachineRootFd();
+  if (root < 0) return ERROR_CANTOPEN;
   *facts = RegistryFileFacts();
-  std::string& bytes = g_readBuffer;
-  bytes.clear();
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd =
+      openat(root, kRegistryName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0 && errno != ENOENT) return ERROR_CANTREAD;
+  size_t size = 0;
   if (fd >= 0) {
-    const bool read = fstat(fd, &facts->status) == 0 && S_ISREG(facts->status.st_mode) &&
-                      ReadWhole(fd, static_cast<size_t>(facts->status.st_size), &bytes);
-    close(fd);
-    if (!read) return ERROR_CANTREAD;
+    struct statvfs volume;
+    const bool regular =
+        fstat(fd, &facts->status) == 0 && S_ISREG(facts->status.st_mode) &&
+        static_cast<unsigned long long>(facts->status.st_size) <= kMaxRegistryBytes;
     facts->exists = true;
-    facts->readOnly = (facts->status.st_mode & S_IWUSR) == 0;
+    facts->readOnly = (facts->status.st_mode & S_IWUSR) == 0 ||
+                      (fstatvfs(fd, &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0);
+    size = regular ? static_cast<size_t>(facts->status.st_size) : 0;
+    if (!regular) {
+      close(fd);
+      return ERROR_CANTREAD;
+    }
   }
-  if (!g_cache.valid || g_cache.path != path || g_cache.doc.bytes != bytes) {
-    RegistryParseError error;
-    g_cache.parsed = ParseRegistry(bytes, &g_cache.doc, &error);
-    g_cache.path = path;
-    g_cache.valid = true;
+  const timespec now = RealNow();
+  const bool vouched = fd >= 0 && g_cache.valid && SameFileState(g_cache.status, facts->status) &&
+                       TimesVouch(g_cache);
+  if (fd < 0 ? !g_cache.valid || !g_cache.doc.bytes.empty() : !vouched) {
+    if (fd < 0 || !FileHoldsCachedBytes(fd, size)) {
+      DropCache();
+      std::string bytes;
+      if (fd >= 0 && !ReadWhole(fd, size, &bytes)) {
+        close(fd);
+        return ERROR_CANTREAD;
+      }
+      RegistryParseError error;
+      g_cache.parsed = ParseRegistry(std::move(bytes), &g_cache.doc, &error);
+      g_cache.valid = true;
+    }
+    g_cache.status = facts->status;
+    g_cache.matchedAt = now;
   }
+  if (fd >= 0) close(fd);
   if (!g_cache.parsed) return ERROR_BADDB;
   *doc = &g_cache.doc;
   return ERROR_SUCCESS;
 }
 
-LONG ReplaceRegistry(const std::string& text, const RegistryFileFacts& facts) {
-  if (MachineRoot() == nullptr) return ERROR_CANTOPEN;
-  const std::string path = MachinePath("registry.reg");
-  RemoveStaleTempFiles();
-  std::string temp = MachinePath("registry.reg.new-XXXXXX");
-  const int fd = mkostemp(&temp[0], O_CLOEXEC);
+LONG ReplaceRegistry(const RegistryDocument& doc, const RegistryEdit& edit,
+                     const RegistryFileFacts& facts, uint32_t deletedValue) {
+  const int root = MachineRootFd();
+  if (root < 0) return ERROR_CANTOPEN;
+  RemoveStaleTempFiles(root);
+  std::string temp;
+  const int fd = CreateTempFile(root, &temp);
   if (fd < 0) return ERROR_REGISTRY_IO_FAILED;
-  g_cache.valid = false;
-  bool written = fchmod(fd, facts.status.st_mode & 07777) == 0;
-  if (written && fchown(fd, facts.status.st_uid, facts.status.st_gid) != 0) {
-    written = errno == EPERM;  // another owner is kept only where we may
-  }
-  written = written && WriteWhole(fd, text) && fsync(fd) == 0;
-  written = close(fd) == 0 && written;
-  if (!written || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
+  const bool written =
+      TakeOverFacts(fd, facts) && WriteRuns(fd, EditedRuns(doc, edit)) && fsync(fd) == 0;
+  // The old file keeps a second name until the folder is flushed, so that a
+  // failed flush can put it back: a call that fails changes nothing.
+  std::string backup;
+  const bool kept = written && facts.exists && KeepOldFile(root, &backup);
+  if (!written || renameat(root, temp.c_str(), root, kRegistryName) != 0) {
+    close(fd);
+    unlinkat(root, temp.c_str(), 0);
+    if (kept) unlinkat(root, backup.c_str(), 0);
     return ERROR_REGISTRY_IO_FAILED;
   }
-  // The change is in place; a folder that will not flush still fails the call.
-  return SyncFolder() ? ERROR_SUCCESS : ERROR_REGISTRY_IO_FAILED;
+  // The parse follows a value's deletion (the common change) instead of
+  // being made anew; any other change drops it. The file is flushed already,
+  // so closing it has nothing left to report.
+  const timespec renamedAt = RealNow();
+  const bool follows = deletedValue != RegistryModel::kNone && &doc == &g_cache.doc &&
+                       fstat(fd, &g_cache.status) == 0;
+  close(fd);
+  if (follows) {
+    ApplyValueEdit(&g_cache.doc, deletedValue, edit);
+    g_cache.matchedAt = renamedAt;
+  } else {
+    g_cache.valid = false;
+  }
+  if (fsync(root) != 0) {
+    g_cache.valid = false;
+    if (kept) renameat(root, backup.c_str(), root, kRegistryName);
+    fsync(root);
+    return ERROR_REGISTRY_IO_FAILED;
+  }
+  if (kept) unlinkat(root, backup.c_str(), 0);
+  return ERROR_SUCCESS;
 }

@@ -30,16 +30,30 @@ uint32_t RegistryModel::NameIndex::Find(const Entries& entries, uint32_t owner,
 }
 
 template <typename Entries>
-void RegistryModel::NameIndex::Insert(const Entries& entries, uint32_t entry, uint32_t owner,
-                                      std::string_view name) {
-  (void)entries;
+uint32_t RegistryModel::NameIndex::FindOrInsert(const Entries& entries, uint32_t entry,
+                                                uint32_t owner, std::string_view name) {
   if ((used_ + 1) * 2 > slots_.size()) Grow();
   const uint32_t hash = static_cast<uint32_t>(RegistryNameHash(owner, name));
   const size_t mask = slots_.size() - 1;
-  size_t slot = hash & mask;
-  while (slots_[slot].entry != kEmpty) slot = (slot + 1) & mask;
-  slots_[slot] = Slot{entry, hash};
-  ++used_;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    Slot& at = slots_[slot];
+    if (at.entry == kEmpty) {
+      at = Slot{entry, hash};
+      ++used_;
+      return kNone;
+    }
+    if (at.entry != kErased && at.hash == hash && entries[at.entry].owner == owner &&
+        SameRegistryName(entries[at.entry].name, name)) {
+      return at.entry;
+    }
+  }
+}
+
+// Room for entries live entries at most half full.
+void RegistryModel::NameIndex::Reserve(size_t entries) {
+  size_t size = 16;
+  while (size < (entries + 1) * 2) size *= 2;
+  if (size > slots_.size()) Rehash(size);
 }
 
 template <typename Entries>
@@ -57,15 +71,19 @@ void RegistryModel::NameIndex::Erase(const Entries& entries, uint32_t entry, uin
   }
 }
 
-// Makes the table four times its live entries (dropping erased marks) and
-// places every live entry anew.
+// Makes the table four times its live entries (dropping erased marks).
 void RegistryModel::NameIndex::Grow() {
-  std::vector<Slot> old;
-  old.swap(slots_);
   size_t live = 0;
-  for (const Slot& slot : old) live += slot.entry < kErased ? 1 : 0;
+  for (const Slot& slot : slots_) live += slot.entry < kErased ? 1 : 0;
   size_t size = 16;
   while (size < (live + 1) * 4) size *= 2;
+  Rehash(size);
+}
+
+// Places every live entry anew in a table of size slots.
+void RegistryModel::NameIndex::Rehash(size_t size) {
+  std::vector<Slot> old;
+  old.swap(slots_);
   slots_.assign(size, Slot{kEmpty, 0});
   used_ = 0;
   const size_t mask = size - 1;
@@ -80,7 +98,7 @@ void RegistryModel::NameIndex::Grow() {
 
 RegistryModel::RegistryModel() {
   for (uint32_t root = 0; root < kRootCount; ++root) {
-    keys_.push_back(KeyNode{kRootNames[root], kNone, 0, 0, 0, kNone});
+    keys_.push_back(KeyNode{kRootNames[root], kNone, 0, 0, 0, kNone, kNone, 0});
   }
 }
 
@@ -89,13 +107,53 @@ uint32_t RegistryModel::FindSubkey(uint32_t key, std::string_view name) const {
 }
 
 uint32_t RegistryModel::FindValue(uint32_t key, std::string_view name) const {
-  return valueIndex_.Find(values_, key, name);
+  if (keys_[key].listedValues == kNone) return valueIndex_.Find(values_, key, name);
+  for (uint32_t value = keys_[key].firstValue; value != kNone; value = values_[value].nextValue) {
+    if (SameRegistryName(values_[value].name, name)) return value;
+  }
+  return kNone;
+}
+
+uint32_t RegistryModel::AddValue(uint32_t key, std::string_view name, uint32_t type) {
+  const uint32_t value = static_cast<uint32_t>(values_.size());
+  KeyNode& owner = keys_[key];
+  values_.push_back(ValueNode{std::string(name), key, type, kNone, kNone});
+  if (owner.listedValues == kNone) {
+    valueIndex_.FindOrInsert(values_, value, key, name);
+  } else if (owner.listedValues < kListedValueLimit) {
+    values_[value].nextValue = owner.firstValue;
+    owner.firstValue = value;
+    ++owner.listedValues;
+  } else {
+    for (uint32_t at = owner.firstValue; at != kNone; at = values_[at].nextValue) {
+      valueIndex_.FindOrInsert(values_, at, key, values_[at].name);
+    }
+    valueIndex_.FindOrInsert(values_, value, key, name);
+    owner.firstValue = kNone;
+    owner.listedValues = kNone;
+  }
+  return value;
+}
+
+void RegistryModel::RemoveValue(uint32_t value) {
+  KeyNode& owner = keys_[values_[value].owner];
+  if (owner.listedValues == kNone) {
+    valueIndex_.Erase(values_, value, values_[value].owner, values_[value].name);
+    return;
+  }
+  for (uint32_t* link = &owner.firstValue; *link != kNone; link = &values_[*link].nextValue) {
+    if (*link == value) {
+      *link = values_[value].nextValue;
+      --owner.listedValues;
+      return;
+    }
+  }
 }
 
 std::vector<ByteRange> RegistryModel::Chain(uint32_t last) const {
   std::vector<ByteRange> chain;
   for (uint32_t link = last; link != kNone; link = ranges_[link].previous) {
-    chain.push_back(ranges_[link].range);
+    chain.push_back(ByteRange{ranges_[link].begin, ranges_[link].end});
   }
   return std::vector<ByteRange>(chain.rbegin(), chain.rend());
 }
@@ -109,21 +167,29 @@ std::vector<ByteRange> RegistryModel::ValueLines(uint32_t value) const {
 }
 
 ByteRange RegistryModel::LastValueLines(uint32_t value) const {
-  return ranges_[values_[value].lastLines].range;
+  const RangeLink& link = ranges_[values_[value].lastLines];
+  return ByteRange{link.begin, link.end};
+}
+
+void RegistryModel::Reserve(size_t headers, size_t valueLines) {
+  keys_.reserve(kRootCount + headers);
+  values_.reserve(valueLines);
+  ranges_.reserve(headers + valueLines);
+  keyIndex_.Reserve(headers);  // values are indexed only for keys with many
 }
 
 uint32_t RegistryModel::EnsureSubkey(uint32_t parent, std::string_view name) {
-  const uint32_t found = FindSubkey(parent, name);
-  if (found != kNone) return found;
   const uint32_t key = static_cast<uint32_t>(keys_.size());
-  keys_.push_back(KeyNode{std::string(name), parent, 0, 0, 0, kNone});
-  keyIndex_.Insert(keys_, key, parent, name);
+  const uint32_t found = keyIndex_.FindOrInsert(keys_, key, parent, name);
+  if (found != kNone) return found;
+  keys_.push_back(KeyNode{std::string(name), parent, 0, 0, 0, kNone, kNone, 0});
   ++keys_[parent].liveChildren;
   return key;
 }
 
 void RegistryModel::BeginSection(uint32_t key, size_t begin) {
-  ranges_.push_back(RangeLink{{begin, begin}, keys_[key].lastSection});
+  const uint32_t start = static_cast<uint32_t>(begin);
+  ranges_.push_back(RangeLink{start, start, keys_[key].lastSection});
   openSection_ = static_cast<uint32_t>(ranges_.size() - 1);
   keys_[key].lastSection = openSection_;
   ++keys_[key].ownSections;
@@ -131,7 +197,7 @@ void RegistryModel::BeginSection(uint32_t key, size_t begin) {
 }
 
 void RegistryModel::EndSection(size_t end) {
-  if (openSection_ != kNone) ranges_[openSection_].range.end = end;
+  if (openSection_ != kNone) ranges_[openSection_].end = static_cast<uint32_t>(end);
   openSection_ = kNone;
 }
 
@@ -143,17 +209,40 @@ void RegistryModel::DeleteKeyTree(uint32_t key) {
 
 void RegistryModel::SetValue(uint32_t key, std::string_view name, uint32_t type, ByteRange lines) {
   uint32_t value = FindValue(key, name);
-  if (value == kNone) {
-    value = static_cast<uint32_t>(values_.size());
-    values_.push_back(ValueNode{std::string(name), key, type, kNone});
-    valueIndex_.Insert(values_, value, key, name);
-  }
-  ranges_.push_back(RangeLink{lines, values_[value].lastLines});
+  if (value == kNone) value = AddValue(key, name, type);
+  ranges_.push_back(RangeLink{static_cast<uint32_t>(lines.begin), static_cast<uint32_t>(lines.end),
+                              values_[value].lastLines});
   values_[value].lastLines = static_cast<uint32_t>(ranges_.size() - 1);
   values_[value].type = type;
 }
 
 void RegistryModel::DeleteValue(uint32_t key, std::string_view name) {
   const uint32_t value = FindValue(key, name);
-  if (value != kNone) valueIndex_.Erase(values_, value, key, values_[value].name);
+  if (value != kNone) RemoveValue(value);
+}
+
+namespace {
+
+// Where old byte at now stands after the cuts: less every cut before it, and
+// less the part of a cut it lies in.
+size_t AfterCuts(size_t at, const std::vector<ByteRange>& removed) {
+  size_t shift = 0;
+  for (const ByteRange& cut : removed) {
+    if (cut.begin >= at) break;
+    shift += (at < cut.end ? at : cut.end) - cut.begin;
+  }
+  return at - shift;
+}
+
+}  // namespace
+
+void RegistryModel::ForgetValueAndCut(uint32_t value, const std::vector<ByteRange>& removed) {
+  RemoveValue(value);
+  values_[value].lastLines = kNone;
+  if (removed.empty()) return;
+  for (RangeLink& link : ranges_) {
+    if (link.end <= removed.front().begin) continue;
+    link.begin = static_cast<uint32_t>(AfterCuts(link.begin, removed));
+    link.end = static_cast<uint32_t>(AfterCuts(link.end, removed));
+  }
 }

@@ -66,13 +66,21 @@ class RegistryModel {
   uint32_t HeadersAtOrBelow(uint32_t key) const { return keys_[key].headersAtOrBelow; }
   uint32_t OwnSections(uint32_t key) const { return keys_[key].ownSections; }
 
-  // Building, in file order, as an import applies the file.
+  // Building, in file order, as an import applies the file. Reserve makes
+  // room for about that many section headers and value lines up front, so
+  // that a large file is indexed without growing (and copying) as it goes.
+  void Reserve(size_t headers, size_t valueLines);
   uint32_t EnsureSubkey(uint32_t parent, std::string_view name);
   void BeginSection(uint32_t key, size_t begin);
   void EndSection(size_t end);
   void DeleteKeyTree(uint32_t key);
   void SetValue(uint32_t key, std::string_view name, uint32_t type, ByteRange lines);
   void DeleteValue(uint32_t key, std::string_view name);
+
+  // After the file lost the given ranges (sorted, disjoint, whole lines that
+  // no section header stands in): the value is gone and every range is moved
+  // to where its bytes now are.
+  void ForgetValueAndCut(uint32_t value, const std::vector<ByteRange>& removed);
 
  private:
   // A key is reached only from its parent by name: deleting a key takes it
@@ -84,16 +92,24 @@ class RegistryModel {
     uint32_t ownSections;
     uint32_t headersAtOrBelow;
     uint32_t lastSection;
+    // A key's few values are found through a list of its own; once it has
+    // more than kListedValueLimit, through the value index (listedValues kNone).
+    uint32_t firstValue;
+    uint32_t listedValues;
   };
   struct ValueNode {
     std::string name;
     uint32_t owner;  // the key
     uint32_t type;
     uint32_t lastLines;
+    uint32_t nextValue;  // in the key's list
   };
-  // One range in a chain of ranges, newest first.
+  static constexpr uint32_t kListedValueLimit = 8;
+  // One range in a chain of ranges, newest first; offsets fit 32 bits, as
+  // registry.reg is never read beyond 1 GiB.
   struct RangeLink {
-    ByteRange range;
+    uint32_t begin;
+    uint32_t end;
     uint32_t previous;
   };
 
@@ -103,8 +119,12 @@ class RegistryModel {
    public:
     template <typename Entries>
     uint32_t Find(const Entries& entries, uint32_t owner, std::string_view name) const;
+    // The entry of that name, or kNone after placing entry (the number the
+    // caller gives the entry it then adds) under that name: one probe for both.
     template <typename Entries>
-    void Insert(const Entries& entries, uint32_t entry, uint32_t owner, std::string_view name);
+    uint32_t FindOrInsert(const Entries& entries, uint32_t entry, uint32_t owner,
+                          std::string_view name);
+    void Reserve(size_t entries);
     template <typename Entries>
     void Erase(const Entries& entries, uint32_t entry, uint32_t owner, std::string_view name);
 
@@ -118,11 +138,16 @@ class RegistryModel {
       uint32_t hash;
     };
     void Grow();
+    void Rehash(size_t size);
     std::vector<Slot> slots_;
     size_t used_ = 0;  // live entries and erased marks
   };
 
   std::vector<ByteRange> Chain(uint32_t last) const;
+  // A new value of the key, found by its list or the index from now on.
+  uint32_t AddValue(uint32_t key, std::string_view name, uint32_t type);
+  // The value is found no more.
+  void RemoveValue(uint32_t value);
 
   std::vector<KeyNode> keys_;
   std::vector<ValueNode> values_;

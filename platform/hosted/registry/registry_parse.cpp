@@ -92,6 +92,17 @@ class Parser {
     return line;
   }
 
+  // Counts the lines that open with '[' and those that open with '"' or '@'.
+  void CountLines(size_t* headers, size_t* values) const {
+    for (size_t at = 0; at < count_;) {
+      const LineSpan line = LineAt(at);
+      const size_t first = SkipBlanks(line.begin, line.end);
+      if (first < line.end && u_[first] == '[') ++*headers;
+      if (first < line.end && (u_[first] == '"' || u_[first] == '@')) ++*values;
+      at = line.next;
+    }
+  }
+
   size_t SkipBlanks(size_t at, size_t end) const {
     while (at < end && IsBlank(u_[at])) ++at;
     return at;
@@ -145,6 +156,10 @@ bool Parser<Unit>::ParseFile(RegistryModel* model, bool* regedit4, bool* crlf,
     return false;
   }
   *crlf = header.crlf;
+  size_t headers = 0;
+  size_t values = 0;
+  CountLines(&headers, &values);
+  model->Reserve(headers, values);
 
   ParsedValue<Unit> value;
   uint32_t current = RegistryModel::kNone;

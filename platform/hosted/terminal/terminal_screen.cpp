@@ -5,8 +5,8 @@
 #include "terminal/terminal_screen.h"
 
 #include <curses.h>
-#include <signal.h>
 #include <stdio.h>
+#include <term.h>
 #include <unistd.h>
 
 #include "core/ascii.h"
@@ -15,6 +15,7 @@
 #include "windowing/hosted_input.h"
 #include "windowing/message_queue.h"
 #include "windowing/window_view.h"
+#include "termination_signals.h"
 
 namespace {
 
@@ -27,19 +28,6 @@ unsigned g_drawnRevision = 0;
 DialogLayout g_layout;
 int g_top = 0;  // where the dialog's top-left cell is in the terminal
 int g_left = 0;
-volatile sig_atomic_t g_pendingSignal = 0;
-
-void NoteSignal(int signalNumber) { g_pendingSignal = signalNumber; }
-
-// A termination signal ends the process with the terminal restored.
-void HandlePendingSignal() {
-  const int signalNumber = g_pendingSignal;
-  if (signalNumber == 0) return;
-  StopTerminalScreen();
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
 // Plain ASCII, so the frame reads the same in every terminal and locale.
 void DrawRule(int row) {
   mvaddch(row, g_left, '+');
@@ -143,7 +131,7 @@ bool ReadKey() {
 
 void PollTerminal(void*, bool wait) {
   for (;;) {
-    HandlePendingSignal();
+    EndIfTerminationPending();
     Draw(false);
     bool queued = false;
     while (ReadKey()) queued = true;
@@ -155,26 +143,33 @@ void PollTerminal(void*, bool wait) {
 }
 
 void RepaintTerminal(void*) {
-  HandlePendingSignal();
+  EndIfTerminationPending();
   Draw(false);
 }
 
 const WindowingHost kTerminalHost = {nullptr, PollTerminal, RepaintTerminal};
 
-void CatchTerminationSignals() {
-  struct sigaction action = {};
-  action.sa_handler = NoteSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) sigaction(signalNumber, &action, nullptr);
+// A terminal whose description is known and can move the cursor; a dumb or
+// unknown one can't. Asked before the screen is made, which on an unknown
+// terminal would fail and keep memory it never gives back.
+bool CanDraw() {
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return false;
+  char capability[] = "cup";
+  const char* move = tigetstr(capability);
+  const bool moves = move != nullptr && move != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return moves;
 }
 
 }  // namespace
 
 const WindowingHost* StartTerminalScreen() {
+  if (!CanDraw()) return nullptr;
   set_escdelay(25);
   g_screen = newterm(nullptr, stdout, stdin);
   if (g_screen == nullptr) return nullptr;
-  CatchTerminationSignals();
+  CatchTerminationSignals(StopTerminalScreen);
   raw();
   noecho();
   nonl();

@@ -5,7 +5,8 @@
 
 #include "windowing/windowing_host.h"
 
-// Takes over the terminal on standard input and output; null when it can't.
+// Takes over the terminal on standard input and output; null when it can't
+// (TERM unset or unknown, or a terminal that can't move the cursor).
 // SIGTERM, SIGHUP and SIGINT give the terminal back before the process ends.
 const WindowingHost* StartTerminalScreen();
 

@@ -1,0 +1,210 @@
+// The whole hosted program on machine folders that are hostile as a whole:
+// MARLUN_MACHINE naming no usable folder, drive folders that are links out of
+// the machine, registry.reg as a FIFO, a file-size limit, a read-only mount.
+// Each run ends as it should and changes nothing it must not.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "folder_snapshot.h"
+#include "hosted_program.h"
+#include "machine_folder.h"
+#include "temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kInstallDir[] = "C:\\Apps\\Marlith";
+
+// A container with the machine folder (the package in C:\Apps\Marlith, its
+// registry entry) and, beside it, a copy of the package outside the machine.
+class HostileMachine {
+ public:
+  HostileMachine() {
+    Package(Machine() + "/drive_c/Apps/Marlith");
+    Package(Outside() + "/Apps/Marlith");
+    std::ofstream(Machine() + "/registry.reg", std::ios::binary) << StandardRegistryText();
+  }
+
+  const std::string& Container() const { return container_.Path(); }
+  std::string Machine() const { return Container() + "/machine"; }
+  std::string Outside() const { return Container() + "/outside"; }
+  std::string Registry() const { return Machine() + "/registry.reg"; }
+
+ private:
+  static void Package(const std::string& folder) {
+    for (std::string file : PackageFiles("")) {
+      for (char& c : file) c = c == '\\' ? '/' : c;
+      fs::create_directories(fs::path(folder + file).parent_path());
+      if (file.back() != '/') std::ofstream(folder + file) << "package";
+    }
+  }
+
+  TempFolder container_{"marlun-hostile-"};
+};
+
+std::vector<std::string> Environment(const std::string& machine) {
+  std::vector<std::string> environment = {"USERPROFILE=C:\\Users\\u1"};
+  if (!machine.empty()) environment.push_back("MARLUN_MACHINE=" + machine);
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
+  return environment;
+}
+
+ProgramOutcome RunOn(const std::string& machine, const std::string& tail = kInstallDir) {
+  ProgramStart start;
+  start.program = MARLUN_PROGRAM;
+  start.arguments = {tail};
+  start.environment = Environment(machine);
+  start.input = "\r";
+  start.timeoutSeconds = 20;
+  return RunProgram(start);
+}
+
+size_t LineCount(const std::string& text) {
+  size_t lines = 0;
+  for (char c : text) lines += c == '\n' ? 1 : 0;
+  return lines;
+}
+
+TEST(HostileMachine, UnusableMachineFolderGetsOneLineAndStatusTwo) {
+  HostileMachine machine;
+  std::ofstream(machine.Container() + "/plain-file") << "not a folder";
+  struct {
+    const char* name;
+    std::string machine;
+  } const cases[] = {
+      {"unset", ""},
+      {"a missing folder", machine.Container() + "/missing"},
+      {"a regular file", machine.Container() + "/plain-file"},
+      {"a path through a file", machine.Container() + "/plain-file/machine"},
+  };
+  const FolderSnapshot before = TakeSnapshot(machine.Container());
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const ProgramOutcome outcome = RunOn(row.machine);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(LineCount(outcome.standardError), 1u) << outcome.standardError;
+    EXPECT_EQ(outcome.standardError.rfind("marlun: MARLUN_MACHINE ", 0), 0u)
+        << outcome.standardError;
+    const FolderSnapshot after = TakeSnapshot(machine.Container());
+    EXPECT_TRUE(after == before) << DescribeDifference(before, after);
+  }
+}
+
+// Drive folders that are links lead nowhere: neither the package's copy
+// outside nor anything on the host is touched, and the run still ends with 0.
+TEST(HostileMachine, DriveFoldersThatAreLinksAreNoDrives) {
+  struct {
+    const char* name;
+    const char* drive;
+    bool toHostRoot;  // else to the folder outside
+    bool tailOnHost;  // the tail names the outside copy through the host root
+  } const cases[] = {
+      {"C: a link to a folder outside", "drive_c", false, false},
+      {"D: a link to the host root", "drive_d", true, true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    HostileMachine machine;
+    const std::string drive = machine.Machine() + "/" + row.drive;
+    if (fs::exists(drive)) fs::rename(drive, machine.Machine() + "/c-moved-aside");
+    fs::create_directory_symlink(row.toHostRoot ? "/" : machine.Outside(), drive);
+    std::string tail = kInstallDir;
+    if (row.tailOnHost) {
+      tail = "D:";
+      for (char c : machine.Outside() + "/Apps/Marlith") tail += c == '/' ? '\\' : c;
+    }
+    FolderSnapshot before = TakeSnapshot(machine.Container());
+    const ProgramOutcome outcome = RunOn(machine.Machine(), tail);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
+    FolderSnapshot after = TakeSnapshot(machine.Container());
+    // The registry's own entry may go; every file stays.
+    for (FolderSnapshot* snapshot : {&before, &after}) {
+      snapshot->erase("machine/registry.reg");
+      snapshot->erase("machine/registry.reg.lock");
+    }
+    EXPECT_TRUE(after == before) << DescribeDifference(before, after);
+  }
+}
+
+// registry.reg that can't be read (a FIFO, a link to one): the registry rows
+// fail at once, the files still go, nothing hangs, the FIFO stays a FIFO.
+TEST(HostileMachine, RegistryThatIsAFifoNeverHangsTheRun) {
+  for (const bool throughLink : {false, true}) {
+    SCOPED_TRACE(throughLink ? "a link to a FIFO outside" : "a FIFO");
+    HostileMachine machine;
+    fs::remove(machine.Registry());
+    const std::string fifo = throughLink ? machine.Outside() + "/fifo" : machine.Registry();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    if (throughLink) fs::create_symlink(fifo, machine.Registry());
+    const ProgramOutcome outcome = RunOn(machine.Machine());
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_FALSE(fs::exists(machine.Machine() + "/drive_c/Apps/Marlith/doc/LICENSE"));
+    EXPECT_TRUE(fs::exists(machine.Outside() + "/Apps/Marlith/doc/LICENSE"));
+  }
+}
+
+// A file-size limit below the registry's size: the registry writes fail
+// (no SIGXFSZ), registry.reg stays byte for byte and no temp file is left.
+TEST(HostileMachine, FileSizeLimitFailsTheWritesNotTheProgram) {
+  HostileMachine machine;
+  std::string registry = StandardRegistryText() + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Filler]\r\n";
+  for (int i = 0; i < 100; ++i)
+    registry += "\"v" + std::to_string(i) + "\"=\"some filler text\"\r\n";
+  ASSERT_GT(registry.size(), 2048u);
+  std::ofstream(machine.Registry(), std::ios::binary) << registry;
+  ProgramStart start;
+  start.program = "/bin/sh";
+  start.arguments = {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", MARLUN_PROGRAM, kInstallDir};
+  start.environment = Environment(machine.Machine());
+  start.input = "\r";
+  const ProgramOutcome outcome = RunProgram(start);
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.signal, 0);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
+  std::ifstream in(machine.Registry(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), registry);
+  for (const auto& entry : fs::directory_iterator(machine.Machine())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "drive_c" || name == "registry.reg" || name == "registry.reg.lock") << name;
+  }
+}
+
+// A machine folder on a read-only mount works as far as it can: the run ends
+// with 0 and nothing changes. Needs mount.
+TEST(HostileMachine, ReadOnlyMachineRunsAndChangesNothing) {
+  HostileMachine machine;
+  const std::string point = machine.Container() + "/read-only";
+  fs::create_directories(point);
+  if (mount(machine.Machine().c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind-mount here (" << std::strerror(errno) << ")";
+  }
+  if (mount(nullptr, point.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+    umount2(point.c_str(), MNT_DETACH);
+    GTEST_SKIP() << "cannot remount read-only here (" << std::strerror(errno) << ")";
+  }
+  const FolderSnapshot before = TakeSnapshot(machine.Machine());
+  const ProgramOutcome outcome = RunOn(point);
+  umount2(point.c_str(), MNT_DETACH);
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
+  const FolderSnapshot after = TakeSnapshot(machine.Machine());
+  EXPECT_TRUE(after == before) << DescribeDifference(before, after);
+}
+
+}  // namespace
