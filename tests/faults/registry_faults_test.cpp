@@ -196,8 +196,8 @@ TEST_F(RegistryFaults, ReadOnlyMountAnswersReadsAndRefusesChanges) {
     umount2(point.c_str(), MNT_DETACH);
     GTEST_SKIP() << "cannot mount read-only here (" << std::strerror(errno) << ")";
   }
-  MountedMachine mounted(point, machine_.Root());
-  setenv("MARLUN_MACHINE", point.c_str(), 1);
+  MountedMachine mounted(point);
+  ScopedEnv machine("MARLUN_MACHINE", point.c_str());
   ASSERT_FALSE(fs::exists(point + "/registry.reg.lock"));
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_READ, &key), ERROR_SUCCESS);

@@ -1,5 +1,5 @@
 // Deferred termination signals: noted in the handler, acted on at safe points.
-#include "termination_signals.h"
+#include "core/termination_signals.h"
 
 #include <signal.h>
 

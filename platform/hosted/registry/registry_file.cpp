@@ -16,7 +16,7 @@
 #include <string>
 
 #include "core/machine_root.h"
-#include "termination_signals.h"
+#include "core/termination_signals.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include "core/ascii.h"
+#include "core/termination_signals.h"
 #include "terminal/key_bytes.h"
 #include "terminal/terminal_layout.h"
 #include "windowing/hosted_input.h"
 #include "windowing/message_queue.h"
 #include "windowing/window_view.h"
-#include "termination_signals.h"
 
 namespace {
 
