@@ -1,0 +1,33 @@
+# Scenarios for the differences the random runs found between the hosted
+# program and marlun.exe under Wine, each kept once it was settled. Sourced
+# after scenarios.sh, whose helpers they use.
+
+SCENARIOS+=(two-trailing-dots three-dots-name)
+
+# A directory name ending in periods loses one of them, not only a single one:
+# "Marlith.." names "Marlith.", while as the last name all its periods go.
+scenario_two_trailing_dots() {
+  S_WHAT="tail ending in two periods: the paths below it name Marlith., the directory row Marlith"
+  S_TAIL="$INSTALL.."
+  package
+  file_item 'C:\Apps\Marlith.\doc\LICENSE'
+  file_item 'C:\Apps\Marlith..\doc\README.HTM'
+  run_from "$ELSEWHERE"
+  local item
+  for item in "${ITEMS[@]}"; do
+    case $item in "file $DESKTOP"* | "key "* | "value "* | 'file C:\Apps\Marlith.\doc\LICENSE') ;;
+      *) kept "$item" ;; esac
+  done
+}
+
+# "..." as a directory name loses a period and leaves "..", which names
+# nothing (ERROR_INVALID_NAME); as the last name it goes entirely.
+scenario_three_dots_name() {
+  S_WHAT="tail whose last name is three periods: no path below it resolves"
+  S_TAIL='C:\Apps\...'
+  file_item 'C:\Apps\...\doc\README.HTM'
+  file_item 'C:\Apps\...\marlith.exe'
+  package_registry
+  run_from "$ELSEWHERE"
+  kept 'file C:\Apps\...\doc\README.HTM' 'file C:\Apps\...\marlith.exe'
+}
