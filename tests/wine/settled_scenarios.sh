@@ -2,7 +2,7 @@
 # program and marlun.exe under Wine, each kept once it was settled. Sourced
 # after scenarios.sh, whose helpers they use.
 
-SCENARIOS+=(two-trailing-dots three-dots-name)
+SCENARIOS+=(two-trailing-dots three-dots-name device-namespace-tail)
 
 # A directory name ending in periods loses one of them, not only a single one:
 # "Marlith.." names "Marlith.", while as the last name all its periods go.
@@ -30,4 +30,14 @@ scenario_three_dots_name() {
   package_registry
   run_from "$ELSEWHERE"
   kept 'file C:\Apps\...\doc\README.HTM' 'file C:\Apps\...\marlith.exe'
+}
+
+# The intended difference device-namespace (README): Wine, as Windows, opens
+# a path of the device namespace; the hosted stand-in refuses it.
+scenario_device_namespace_tail() {
+  S_WHAT="tail with the \\\\?\\ prefix: the paths it forms name the package's files"
+  S_HOSTED_DIFFERS="the stand-in refuses \\\\?\\ paths"
+  S_TAIL="\\\\?\\$INSTALL"
+  package
+  run_from "$ELSEWHERE"
 }

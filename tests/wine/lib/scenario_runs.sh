@@ -145,6 +145,10 @@ run_hosted_scenario() {
     echo "note $label: not run, the hosted program's tail is its arguments"
     return
   fi
+  if [ -n "${S_HOSTED_DIFFERS:-}" ]; then
+    echo "note $label: not run, an intended difference: $S_HOSTED_DIFFERS"
+    return
+  fi
   local machine=$dir/machine
   mkdir -p "$machine/drive_c/users/$PREFIX_USER/Desktop" "$machine/drive_c/windows/system32"
   prepare_files "$machine/drive_c" "$hosted"

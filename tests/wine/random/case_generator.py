@@ -21,6 +21,7 @@ DEFAULT_INSTALL = ["Apps", "Marlith"]
 NAME_POOL = ["Apps", "Marlith", "Program Files", "M", "x.y", "Tools", "a b"]
 FILE_STATES = ["absent", "lower", "upper", "read-only", "dir"]
 DIR_STATES = ["absent", "lower", "upper", "read-only", "file"]
+ODD_NAMES = ["NUL", "con.txt", "COM1", "a*b", "x:y", "a<b", "a|b", "lpt9 .x"]
 SEPARATORS = ["/", "\\\\", "/\\", "\\/", "//"]
 SUFFIXES = [".", " ", "..", " .", ". ", "  ", "...", " . "]
 PROFILES = ["unset", "empty", "other", "long", "case", "trailing-separator"]
@@ -114,7 +115,8 @@ def _spelling(rng):
     changes = []
     for _ in range(rng.choice([0, 0, 1, 1, 2, 3, 4])):
         kind = rng.choice(
-            ["separator", "trailing", "suffix", "suffix", "case", "insert", "quote", "drive", "lead", "end"]
+            ["separator", "trailing", "suffix", "suffix", "case", "insert", "quote", "drive", "lead", "end",
+             "odd", "prefix"]
         )
         at = rng.randint(0, 6)
         if kind == "separator":
@@ -130,7 +132,11 @@ def _spelling(rng):
         elif kind == "quote":
             changes.append(["quote", rng.choice(["all", "open", "name"]), at])
         elif kind == "drive":
-            changes.append(["drive", rng.choice(["lower"])])
+            changes.append(["drive", rng.choice(["lower", "lower", "D"])])
+        elif kind == "odd":
+            changes.append(["insert", at, rng.choice(ODD_NAMES)])
+        elif kind == "prefix":
+            changes.append(["prefix", rng.choice(["\\\\?\\", "\\\\.\\", "\\\\server\\share\\"])])
         elif kind == "lead":
             changes.append(["lead", rng.choice([" ", "  ", "\t"])])
         else:
@@ -227,29 +233,58 @@ def generate(seed, index):
 LIST_FIELDS = ["spelling", "items", "extras", "decoys", "shortcuts", "values", "subkeys", "siblings"]
 
 
-def simpler_cases(case):
-    """Cases one step nearer the default: whole fields back to their default
-    first, then single entries of the lists left out."""
-    def changed(field, value):
+def _reset(field):
+    def change(case):
+        if case[field] == DEFAULT_CASE[field]:
+            return None
         smaller = copy.deepcopy(case)
-        smaller[field] = value
+        smaller[field] = copy.deepcopy(DEFAULT_CASE[field])
         return smaller
+    return change
 
-    if case["package"] == "full":
-        yield changed("package", "none")
-    for field, default in DEFAULT_CASE.items():
-        # Fewer package items are simpler, so "package" goes only toward "none".
-        if field != "package" and case[field] != default:
-            yield changed(field, copy.deepcopy(default))
+
+def _without(field, entry):
+    def change(case):
+        if entry not in case[field]:
+            return None
+        smaller = copy.deepcopy(case)
+        if isinstance(case[field], dict):
+            del smaller[field][entry]
+        else:
+            smaller[field].remove(entry)
+        return smaller
+    return change
+
+
+def _no_package(case):
+    if case["package"] != "full":
+        return None
+    smaller = copy.deepcopy(case)
+    smaller["package"] = "none"
+    return smaller
+
+
+def _shorter_install(case):
+    if len(case["install"]) < 2 or case["install"] == DEFAULT_INSTALL:
+        return None
+    smaller = copy.deepcopy(case)
+    smaller["install"] = case["install"][:-1]
+    return smaller
+
+
+def simpler_changes(case):
+    """Changes that bring a case one step nearer the default, each a function
+    of a case giving the smaller case (None when it no longer applies): the
+    package left out, whole fields back to their defaults, then single entries
+    of the lists left out. Fewer package items are simpler, so "package" goes
+    only toward "none"."""
+    changes = [_no_package]
+    changes += [_reset(field) for field in DEFAULT_CASE if field != "package" and case[field] != DEFAULT_CASE[field]]
     for field in LIST_FIELDS:
         if len(case[field]) > 1:
-            entries = case[field]
-            for key in list(entries) if isinstance(entries, dict) else range(len(entries)):
-                smaller = copy.deepcopy(case)
-                del smaller[field][key]
-                yield smaller
-    if len(case["install"]) > 1 and case["install"] != DEFAULT_INSTALL:
-        yield changed("install", case["install"][:-1])
+            changes += [_without(field, entry) for entry in case[field]]
+    changes.append(_shorter_install)
+    return changes
 
 
 def describe(case):

@@ -171,7 +171,7 @@ def tail_of(case, cwd):
     drive = "C:" if form in ("absolute", "drive-relative") else ""
     leading = form in ("absolute", "root")
     separators = ["\\"] * len(names)  # separators[i] comes before names[i]
-    trailing, lead, end = "", "", ""
+    trailing, lead, end, prefix = "", "", "", ""
     quote_all, quote_open = False, False
     for change in case["spelling"]:
         kind = change[0]
@@ -196,14 +196,16 @@ def tail_of(case, cwd):
             quote_all = quote_all or change[1] == "all"
             quote_open = quote_open or change[1] == "open"
         elif kind == "drive" and drive:
-            drive = drive.lower()
+            drive = drive.lower() if change[1] == "lower" else change[1] + ":"
+        elif kind == "prefix":
+            prefix = change[1]
         elif kind == "trailing":
             trailing = change[1]
         elif kind == "lead":
             lead = change[1]
         elif kind == "end":
             end = change[1]
-    text = drive
+    text = prefix + drive
     for i, name in enumerate(names):
         if i > 0 or leading:
             text += separators[i]

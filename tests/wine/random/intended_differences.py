@@ -5,9 +5,18 @@ runner knows these and no others; the table and this list must name the same.
 
 import re
 
+
+
+def _device_namespace(case, machine, part, side, line):
+    """Wine, as Windows, opens a \\\\?\\ or \\\\.\\ path; the stand-in refuses it,
+    so files that Wine removed stay on the hosted machine."""
+    tail = machine["tail"].lstrip(" \t")
+    return part == "files" and side == "hosted" and tail.startswith(("\\\\?\\", "\\\\.\\"))
+
+
 # name -> test(case, machine, part, side, line): True when the line, found on
 # one side only, is this intended difference.
-INTENDED = {}
+INTENDED = {"device-namespace": _device_namespace}
 
 
 def explained(case, machine, part, side, line):

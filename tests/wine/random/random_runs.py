@@ -20,7 +20,7 @@ import threading
 import time
 import traceback
 
-from case_generator import describe, generate, simpler_cases
+from case_generator import describe, generate, simpler_changes
 from case_machine import (
     UNINSTALL_PARENT, base_listing, drive_listing, host_path, machine_of, registry_listing,
     registry_text, remove_non_base, write_entries)
@@ -158,12 +158,16 @@ class Lane:
         return differences, wine, hosted, machine
 
     def shrink(self, case):
-        """A case nearer the default that still differs, and how many runs it took."""
+        """A case nearer the default that still differs, and how many runs it
+        took: rounds of the simpler changes, each kept when the difference stays."""
         attempts = 0
         progress = True
         while progress and attempts < SHRINK_ATTEMPTS:
             progress = False
-            for smaller in simpler_cases(case):
+            for change in simpler_changes(case):
+                smaller = change(case)
+                if smaller is None or attempts >= SHRINK_ATTEMPTS:
+                    continue
                 attempts += 1
                 found = self.differs(smaller)[0]
                 if os.environ.get("MARLUN_RANDOM_VERBOSE"):
@@ -172,9 +176,6 @@ class Lane:
                 if found:
                     case = smaller
                     progress = True
-                    break
-                if attempts >= SHRINK_ATTEMPTS:
-                    break
         return case, attempts
 
 
