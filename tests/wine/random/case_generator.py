@@ -209,7 +209,7 @@ def generate(seed, index):
     case = default_case()
     case["install"] = _install(rng)
     case["install_exists"] = rng.random() > 0.05
-    case["package"] = "none" if rng.random() < 0.1 else "full"
+    case["package"] = "none" if rng.random() < 0.25 else "full"
     case["items"] = _items(rng)
     case["extras"] = _extras(rng)
     case["decoys"] = _decoys(rng, case["install"])
@@ -279,7 +279,8 @@ def simpler_changes(case):
     of the lists left out. Fewer package items are simpler, so "package" goes
     only toward "none"."""
     changes = [_no_package]
-    changes += [_reset(field) for field in DEFAULT_CASE if field != "package" and case[field] != DEFAULT_CASE[field]]
+    changes += [_reset(field) for field in DEFAULT_CASE
+                if field != "package" and case[field] != DEFAULT_CASE[field]]
     for field in LIST_FIELDS:
         if len(case[field]) > 1:
             changes += [_without(field, entry) for entry in case[field]]

@@ -30,7 +30,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WINE_MACHINE = os.path.join(HERE, "..", "lib", "wine_machine.sh")
 UNINSTALL_KEY = UNINSTALL_PARENT + "\\Uninstall"
 HOSTED_SKELETON = ["windows\\system32", "users\\%s\\Desktop"]
-SHRINK_ATTEMPTS = 120
+SHRINK_ATTEMPTS = 250
 
 
 def windows_path_of(path):
@@ -121,8 +121,9 @@ class Lane:
             held = os.open(host_path(drive, machine["held"]), os.O_RDONLY)
             fcntl.flock(held, fcntl.LOCK_EX)
         try:
-            run = subprocess.run([program, machine["tail"]], input=b"\r", cwd=host_path(drive, machine["cwd"]),
-                                 env=env, timeout=60, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            run = subprocess.run([program, machine["tail"]], input=b"\r",
+                                 cwd=host_path(drive, machine["cwd"]), env=env, timeout=60,
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         finally:
             if held is not None:
                 os.close(held)
@@ -171,8 +172,8 @@ class Lane:
                 attempts += 1
                 found = self.differs(smaller)[0]
                 if os.environ.get("MARLUN_RANDOM_VERBOSE"):
-                    print("  shrink attempt %d: %s -> %s" % (attempts, "; ".join(describe(smaller)), found[:2]),
-                          file=sys.stderr, flush=True)
+                    print("  shrink attempt %d: %s -> %s" % (
+                        attempts, "; ".join(describe(smaller)), found[:2]), file=sys.stderr, flush=True)
                 if found:
                     case = smaller
                     progress = True
