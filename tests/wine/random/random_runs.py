@@ -10,6 +10,7 @@ only two short registry-tool starts and the probe cost Wine time per case.
 """
 
 import argparse
+import errno
 import fcntl
 import os
 import queue
@@ -31,6 +32,20 @@ WINE_MACHINE = os.path.join(HERE, "..", "lib", "wine_machine.sh")
 UNINSTALL_KEY = UNINSTALL_PARENT + "\\Uninstall"
 HOSTED_SKELETON = ["windows\\system32", "users\\%s\\Desktop"]
 SHRINK_ATTEMPTS = 250
+
+
+def run_fresh_copy(arguments, **options):
+    """subprocess.run of a program just copied: while another lane's child,
+    forked between the copy's open and close, still holds it for writing, the
+    start fails with ETXTBSY, so it is tried again."""
+    for _ in range(50):
+        try:
+            return subprocess.run(arguments, **options)
+        except OSError as error:
+            if error.errno != errno.ETXTBSY:
+                raise
+            time.sleep(0.05)
+    return subprocess.run(arguments, **options)
 
 
 def windows_path_of(path):
@@ -121,7 +136,7 @@ class Lane:
             held = os.open(host_path(drive, machine["held"]), os.O_RDONLY)
             fcntl.flock(held, fcntl.LOCK_EX)
         try:
-            run = subprocess.run([program, machine["tail"]], input=b"\r",
+            run = run_fresh_copy([program, machine["tail"]], input=b"\r",
                                  cwd=host_path(drive, machine["cwd"]), env=env, timeout=60,
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         finally:
