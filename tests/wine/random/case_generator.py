@@ -24,7 +24,7 @@ DIR_STATES = ["absent", "lower", "upper", "read-only", "file"]
 ODD_NAMES = ["NUL", "con.txt", "COM1", "a*b", "x:y", "a<b", "a|b", "lpt9 .x"]
 SEPARATORS = ["/", "\\\\", "/\\", "\\/", "//"]
 SUFFIXES = [".", " ", "..", " .", ". ", "  ", "...", " . "]
-PROFILES = ["unset", "empty", "other", "long", "case", "trailing-separator"]
+PROFILES = ["unset", "empty", "other", "long", "case", "trailing-separator", "relative", "forward"]
 SHORTCUT_PLACES = ["user", "profile", "windows", "root"]
 SHORTCUT_NAMES = ["marlith.lnk", "MARLITH.LNK", "Marlith.Lnk"]
 EXTRA_NAMES = ["notes.txt", "settings.cfg", "sub", "README.HTM.bak", "pic27.rgb", "LICENSE "]
@@ -39,8 +39,8 @@ DEFAULT_CASE = {
     "decoys": [],  # [path below C:\, "file"|"dir"]: items outside the install directory
     "form": "absolute",  # how the tail names the directory: absolute, root, drive-relative, relative
     "spelling": [],  # changes to the tail's text, applied in order
-    "cwd": "root",  # root, install, parent, data, work
-    "exe": "elsewhere",  # elsewhere, inside, inside-case
+    "cwd": "root",  # root, install, parent, data, doc, work
+    "exe": "elsewhere",  # elsewhere, inside, inside-case, inside-data
     "held": None,  # a file below the install directory held open without sharing
     "profile": "default",  # USERPROFILE: default or one of PROFILES
     "shortcuts": [["user", "marlith.lnk", False]],  # [place, name, read-only]
@@ -215,8 +215,8 @@ def generate(seed, index):
     case["decoys"] = _decoys(rng, case["install"])
     case["form"] = rng.choice(["absolute"] * 5 + ["root", "drive-relative", "relative"])
     case["spelling"] = _spelling(rng)
-    case["cwd"] = rng.choice(["root"] * 3 + ["install", "parent", "data", "work"])
-    case["exe"] = rng.choice(["elsewhere"] * 3 + ["inside", "inside-case"])
+    case["cwd"] = rng.choice(["root"] * 4 + ["install", "parent", "data", "doc", "work"])
+    case["exe"] = rng.choice(["elsewhere"] * 4 + ["inside", "inside-case", "inside-data"])
     if len("C:\\" + "\\".join(case["install"])) > 230:
         # Wine starts no program from, and in, a folder that long.
         case["exe"] = "elsewhere"

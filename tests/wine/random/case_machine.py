@@ -43,6 +43,8 @@ def _profile_dir(case, user):
         "long": "C:\\Profiles\\" + "p" * 240,
         "case": "c:\\USERS\\" + user.upper(),
         "trailing-separator": "C:\\users\\%s\\" % user,
+        "relative": "users\\" + user,
+        "forward": "C:/users/" + user,
     }[profile]
 
 
@@ -128,14 +130,20 @@ def machine_of(case, user):
     for place, name, read_only in case["shortcuts"]:
         entries.append([_join(_shortcut_dir(case, place, user), name), "file", read_only])
     exe = {"elsewhere": ELSEWHERE, "inside": _join(install, "marlun.exe"),
-           "inside-case": _join(install, "MARLUN.EXE")}[case["exe"]]
+           "inside-case": _join(install, "MARLUN.EXE"),
+           "inside-data": _join(install, "data", "marlun.exe")}[case["exe"]]
     entries = [e for e in entries if e[0].lower() != exe.lower()]
     cwd = {"root": [], "install": case["install"], "parent": case["install"][:-1],
-           "data": case["install"] + ["data"], "work": WORK}[case["cwd"]]
+           "data": case["install"] + ["data"], "doc": case["install"] + ["doc"],
+           "work": WORK}[case["cwd"]]
     if cwd:
         entries.append(["\\".join(cwd), "dir", False])
     entries.append([exe, "exe", False])
     entries = _placed(entries)
+    exe = _spelled(entries, exe)
+    inside = case["exe"] != "elsewhere"
+    if any(e[1] == "file" and exe.lower().startswith(e[0].lower() + "\\") for e in entries):
+        exe, inside = ELSEWHERE, False  # a file took the place of the program's folder
     cwd_text = _spelled(entries, "\\".join(cwd))
     if cwd_text and not any(e[0] == cwd_text and e[1] == "dir" for e in entries):
         cwd_text = ""  # a file took the current directory's place: start at the root
@@ -144,8 +152,8 @@ def machine_of(case, user):
         held = None  # the probe can't open so long a path to hold it
     return {
         "entries": [e for e in entries if e[1] != "exe"],
-        "exe": _spelled(entries, exe),
-        "exe_inside": case["exe"] != "elsewhere",
+        "exe": exe,
+        "exe_inside": inside,
         "cwd": cwd_text,
         "tail": tail_of(case, cwd),
         "profile": _profile_dir(case, user),
