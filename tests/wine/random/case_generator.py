@@ -244,8 +244,10 @@ def _reset(field):
 
 
 def _without(field, entry):
+    # Only from a field already off its default, so that a reset and a
+    # removal never undo each other.
     def change(case):
-        if entry not in case[field]:
+        if entry not in case[field] or case[field] == DEFAULT_CASE[field]:
             return None
         smaller = copy.deepcopy(case)
         if isinstance(case[field], dict):

@@ -32,6 +32,8 @@ WINE_MACHINE = os.path.join(HERE, "..", "lib", "wine_machine.sh")
 UNINSTALL_KEY = UNINSTALL_PARENT + "\\Uninstall"
 HOSTED_SKELETON = ["windows\\system32", "users\\%s\\Desktop"]
 SHRINK_ATTEMPTS = 250
+SHRINKS = 4  # differing cases shrunk in one run; the others are shown as drawn
+SHRUNK_LOCK = threading.Lock()
 
 
 def run_fresh_copy(arguments, **options):
@@ -207,14 +209,20 @@ def report(options, index, case, lane):
     differences, wine, hosted, machine = lane.differs(case)
     if not differences:
         return None
-    shrunk, attempts = lane.shrink(case)
+    with SHRUNK_LOCK:
+        shrink = options.shrinks_left > 0
+        options.shrinks_left -= 1
+    shrunk, attempts = lane.shrink(case) if shrink else (case, 0)
     shrunk_differences, wine, hosted, machine = lane.differs(shrunk)
     lines = ["FAIL random seed %s case %d: %s" % (options.seed, index, "; ".join(differences[:6]))]
     lines.append("  the case: " + "; ".join(describe(case)))
-    lines.append("  shrunk (%d runs): %s" % (attempts, "; ".join(describe(shrunk))))
-    lines.append("  shrunk tail %r, current directory C:\\%s, program C:\\%s, USERPROFILE %r" % (
+    if shrink:
+        lines.append("  shrunk (%d runs): %s" % (attempts, "; ".join(describe(shrunk))))
+    else:
+        lines.append("  not shrunk: %d cases already were in this run" % SHRINKS)
+    lines.append("  its tail %r, current directory C:\\%s, program C:\\%s, USERPROFILE %r" % (
         machine["tail"], machine["cwd"], machine["exe"], machine["profile"]))
-    lines.append("  shrunk differences: " + "; ".join(shrunk_differences or ["none (flaky)"]))
+    lines.append("  its differences: " + "; ".join(shrunk_differences or ["none (flaky)"]))
     install = "\\".join(shrunk["install"])
     lines.append("  end state under Wine (%%i: %s):\n%s" % (install, state_text(wine, install)))
     lines.append("  end state hosted:\n" + state_text(hosted, install))
@@ -232,6 +240,7 @@ def main():
     parser.add_argument("--first", type=int, default=0)
     parser.add_argument("--jobs", type=int, default=8)
     options = parser.parse_args()
+    options.shrinks_left = SHRINKS
     problem = check_readme_table(options.readme)
     if problem:
         print("FAIL random: " + problem)
