@@ -252,6 +252,10 @@ run_wine_scenario() {
 # the program started the same way, OK pressed by a key byte on stdin.
 run_hosted_scenario() {
   local name=$1 dir=$2 hosted=$3 label="hosted $1"
+  if [ -n "${S_HOSTED_DIFFERS:-}" ]; then
+    echo "note $label: not run, an intended difference: $S_HOSTED_DIFFERS"
+    return
+  fi
   if [ -n "$S_COMMAND_LINE" ]; then
     echo "note $label: not run, the hosted program's tail is its arguments"
     return
