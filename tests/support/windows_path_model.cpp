@@ -60,19 +60,20 @@ ResolvedPath ResolveWindowsPath(const std::string& path, const WindowsLocation& 
       if (!location.names.empty()) location.names.pop_back();
       continue;
     }
-    // Windows trims a single trailing period from any name, and every trailing
+    // Windows trims one trailing period from any name, and every trailing
     // period and space from the last name of a path without a final separator.
     if (end == rest.size()) {
       while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-    } else if (name.size() >= 2 && name.back() == '.' && name[name.size() - 2] != '.') {
+    } else if (!name.empty() && name.back() == '.') {
       name.pop_back();
     }
     if (!name.empty()) location.names.push_back(name);
   }
   // Names are checked once "." and ".." are resolved, as Windows does: a name
-  // that ".." took away is never looked at.
+  // that ".." took away is never looked at. A ".." left by trimming "..."
+  // names nothing.
   for (const std::string& name : location.names) {
-    if (IsReservedDeviceName(name)) return result;
+    if (IsReservedDeviceName(name) || name == "..") return result;
     for (char c : name) {
       if (c == ':' || IsInvalidCharacter(static_cast<unsigned char>(c))) return result;
     }

@@ -32,14 +32,15 @@ DWORD ClassifyDoubleSeparator(const char* text) {
   return deviceNamespace ? ERROR_BAD_PATHNAME : ERROR_BAD_NETPATH;
 }
 
-// As Windows trims names: a name that ends in a single period loses it; the
-// last name of a path that does not end in a separator loses all its
-// trailing periods and spaces. Other trailing spaces stay part of the name.
+// As Windows trims names: a name that ends in a period loses one period
+// ("a.." becomes "a."); the last name of a path that does not end in a
+// separator loses all its trailing periods and spaces. Other trailing spaces
+// stay part of the name.
 void TrimName(std::string* name, bool lastOfPath) {
   size_t end = name->size();
   if (lastOfPath) {
     while (end > 0 && ((*name)[end - 1] == '.' || (*name)[end - 1] == ' ')) --end;
-  } else if (end >= 2 && (*name)[end - 1] == '.' && (*name)[end - 2] != '.') {
+  } else if (end >= 1 && (*name)[end - 1] == '.') {
     --end;
   }
   name->resize(end);
@@ -69,11 +70,12 @@ void AppendNames(const char* rest, std::vector<std::string>* names) {
   }
 }
 
-// Invalid characters anywhere fail the path; a device name in a directory
-// position names a directory that cannot exist.
+// Invalid characters anywhere fail the path, and so does "..", left where
+// "..." lost a period; a device name in a directory position names a
+// directory that cannot exist.
 DWORD CheckNames(WindowsPath* path) {
   for (const std::string& name : path->names) {
-    if (HasInvalidCharacter(name)) return ERROR_INVALID_NAME;
+    if (HasInvalidCharacter(name) || name == "..") return ERROR_INVALID_NAME;
   }
   for (size_t i = 0; i + 1 < path->names.size(); ++i) {
     if (IsReservedDeviceName(path->names[i])) return ERROR_PATH_NOT_FOUND;

@@ -64,19 +64,29 @@ check_exe_image() {
 # screenshots; passes its report lines through. $1: probe, $2: screenshot
 # file, then VAR=value settings for the probe.
 serve_probe() {
-  local probe=$1 shot=$2 line status
+  local probe=$1 shot=$2 line status pending= ended=no
   shift 2
   coproc PROBE { env "$@" timeout 180 wine "$probe" 2>>"$SCENARIO_DIR/probe.err"; }
   local from_probe=${PROBE[0]} to_probe=${PROBE[1]} probe_pid=$PROBE_PID
-  # The program may hold the pipe after the probe ended: stop reading then.
+  # The program may hold the pipe after the probe ended, so no end of file
+  # comes: once the probe has ended, read what it wrote until a second passes
+  # with nothing more. A timed-out read keeps the part of a line it got.
   while true; do
     status=0
+    line=
     IFS= read -r -t 1 line <&"$from_probe" || status=$?
     if [ $status -gt 128 ]; then
-      kill -0 "$probe_pid" 2>/dev/null && continue
+      pending+=$line
+      [ $ended = yes ] && break
+      kill -0 "$probe_pid" 2>/dev/null || ended=yes
+      continue
+    fi
+    line=$pending$line
+    pending=
+    if [ $status -ne 0 ]; then
+      [ -z "$line" ] || printf '%s\n' "${line%$'\r'}"
       break
     fi
-    [ $status -eq 0 ] || break
     line=${line%$'\r'}
     case $line in
       "ask key "*)
@@ -99,6 +109,7 @@ serve_probe() {
       *) printf '%s\n' "$line" ;;
     esac
   done
+  [ -z "$pending" ] || printf '%s\n' "${pending%$'\r'}"
   status=0
   wait "$probe_pid" || status=$?
   return $status
@@ -252,6 +263,10 @@ run_wine_scenario() {
 # the program started the same way, OK pressed by a key byte on stdin.
 run_hosted_scenario() {
   local name=$1 dir=$2 hosted=$3 label="hosted $1"
+  if [ -n "${S_HOSTED_DIFFERS:-}" ]; then
+    echo "note $label: not run, an intended difference: $S_HOSTED_DIFFERS"
+    return
+  fi
   if [ -n "$S_COMMAND_LINE" ]; then
     echo "note $label: not run, the hosted program's tail is its arguments"
     return

@@ -1,0 +1,35 @@
+"""The differences between Wine and the hosted program that the random runs
+accept, each for a reason given in the table of tests/wine/README.md. The
+runner knows these and no others; the table and this list must name the same.
+"""
+
+import re
+
+
+
+def _device_namespace(case, machine, part, side, line):
+    """Wine, as Windows, opens a \\\\?\\ or \\\\.\\ path; the stand-in refuses it,
+    so files that Wine removed stay on the hosted machine."""
+    tail = machine["tail"].lstrip(" \t")
+    return part == "files" and side == "hosted" and tail.startswith(("\\\\?\\", "\\\\.\\"))
+
+
+# name -> test(case, machine, part, side, line): True when the line, found on
+# one side only, is this intended difference.
+INTENDED = {"device-namespace": _device_namespace}
+
+
+def explained(case, machine, part, side, line):
+    return any(test(case, machine, part, side, line) for test in INTENDED.values())
+
+
+def check_readme_table(readme):
+    """A problem when the README's table and this list name different differences."""
+    text = open(readme).read()
+    match = re.search(r"<!-- intended differences -->(.*?)<!-- end -->", text, re.S)
+    if not match:
+        return "no table of intended differences in %s" % readme
+    rows = re.findall(r"^\| `([a-z-]+)` \|", match.group(1), re.M)
+    if sorted(rows) != sorted(INTENDED):
+        return "the README names %s, the runner knows %s" % (sorted(rows), sorted(INTENDED))
+    return None

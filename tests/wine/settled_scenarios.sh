@@ -1,0 +1,43 @@
+# Scenarios for the differences the random runs found between the hosted
+# program and marlun.exe under Wine, each kept once it was settled. Sourced
+# after scenarios.sh, whose helpers they use.
+
+SCENARIOS+=(two-trailing-dots three-dots-name device-namespace-tail)
+
+# A directory name ending in periods loses one of them, not only a single one:
+# "Marlith.." names "Marlith.", while as the last name all its periods go.
+scenario_two_trailing_dots() {
+  S_WHAT="tail ending in two periods: the paths below it name Marlith., the directory row Marlith"
+  S_TAIL="$INSTALL.."
+  package
+  file_item 'C:\Apps\Marlith.\doc\LICENSE'
+  file_item 'C:\Apps\Marlith..\doc\README.HTM'
+  run_from "$ELSEWHERE"
+  local item
+  for item in "${ITEMS[@]}"; do
+    case $item in "file $DESKTOP"* | "key "* | "value "* | 'file C:\Apps\Marlith.\doc\LICENSE') ;;
+      *) kept "$item" ;; esac
+  done
+}
+
+# "..." as a directory name loses a period and leaves "..", which names
+# nothing (ERROR_INVALID_NAME); as the last name it goes entirely.
+scenario_three_dots_name() {
+  S_WHAT="tail whose last name is three periods: no path below it resolves"
+  S_TAIL='C:\Apps\...'
+  file_item 'C:\Apps\...\doc\README.HTM'
+  file_item 'C:\Apps\...\marlith.exe'
+  package_registry
+  run_from "$ELSEWHERE"
+  kept 'file C:\Apps\...\doc\README.HTM' 'file C:\Apps\...\marlith.exe'
+}
+
+# The intended difference device-namespace (README): Wine, as Windows, opens
+# a path of the device namespace; the hosted stand-in refuses it.
+scenario_device_namespace_tail() {
+  S_WHAT="tail with the \\\\?\\ prefix: the paths it forms name the package's files"
+  S_HOSTED_DIFFERS="the stand-in refuses \\\\?\\ paths"
+  S_TAIL="\\\\?\\$INSTALL"
+  package
+  run_from "$ELSEWHERE"
+}
