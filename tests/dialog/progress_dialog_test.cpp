@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "machine_folder.h"
+#include "modules/resource_module.h"
 #include "removal_run.h"
 #include "resource.h"
-#include "modules/resource_module.h"
 #include "run_context.h"
 #include "scoped_env.h"
 #include "testing/windowing_testing.h"

@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "files/drive_folder.h"
 #include "core/machine_root.h"
+#include "files/drive_folder.h"
 
 namespace {
 
