@@ -53,7 +53,7 @@ uint32_t FindBelow(const RegistryModel& model, uint32_t key, const std::vector<s
   for (const std::string& name : names) {
     key = model.FindSubkey(key, name);
     if (key == RegistryModel::kNone) return key;
-    path->names.push_back(model.KeyName(key));
+    path->names.emplace_back(model.KeyName(key));
   }
   return key;
 }

@@ -14,8 +14,8 @@ const char* const kRootNames[kRootCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_U
 const char* RegistryRootName(uint32_t root) { return root < kRootCount ? kRootNames[root] : ""; }
 
 template <typename Entries>
-uint32_t RegistryModel::NameIndex::Find(const Entries& entries, uint32_t owner,
-                                        std::string_view name) const {
+uint32_t RegistryModel::NameIndex::Find(const RegistryModel& model, const Entries& entries,
+                                        uint32_t owner, std::string_view name) const {
   if (slots_.empty()) return kNone;
   const uint32_t hash = static_cast<uint32_t>(RegistryNameHash(owner, name));
   const size_t mask = slots_.size() - 1;
@@ -23,15 +23,16 @@ uint32_t RegistryModel::NameIndex::Find(const Entries& entries, uint32_t owner,
     const Slot& at = slots_[slot];
     if (at.entry == kEmpty) return kNone;
     if (at.entry != kErased && at.hash == hash && entries[at.entry].owner == owner &&
-        SameRegistryName(entries[at.entry].name, name)) {
+        SameRegistryName(model.Name(entries[at.entry].name), name)) {
       return at.entry;
     }
   }
 }
 
 template <typename Entries>
-uint32_t RegistryModel::NameIndex::FindOrInsert(const Entries& entries, uint32_t entry,
-                                                uint32_t owner, std::string_view name) {
+uint32_t RegistryModel::NameIndex::FindOrInsert(const RegistryModel& model, const Entries& entries,
+                                                uint32_t entry, uint32_t owner,
+                                                std::string_view name) {
   if ((used_ + 1) * 2 > slots_.size()) Grow();
   const uint32_t hash = static_cast<uint32_t>(RegistryNameHash(owner, name));
   const size_t mask = slots_.size() - 1;
@@ -43,7 +44,7 @@ uint32_t RegistryModel::NameIndex::FindOrInsert(const Entries& entries, uint32_t
       return kNone;
     }
     if (at.entry != kErased && at.hash == hash && entries[at.entry].owner == owner &&
-        SameRegistryName(entries[at.entry].name, name)) {
+        SameRegistryName(model.Name(entries[at.entry].name), name)) {
       return at.entry;
     }
   }
@@ -56,10 +57,7 @@ void RegistryModel::NameIndex::Reserve(size_t entries) {
   if (size > slots_.size()) Rehash(size);
 }
 
-template <typename Entries>
-void RegistryModel::NameIndex::Erase(const Entries& entries, uint32_t entry, uint32_t owner,
-                                     std::string_view name) {
-  (void)entries;
+void RegistryModel::NameIndex::Erase(uint32_t entry, uint32_t owner, std::string_view name) {
   const uint32_t hash = static_cast<uint32_t>(RegistryNameHash(owner, name));
   const size_t mask = slots_.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -98,18 +96,26 @@ void RegistryModel::NameIndex::Rehash(size_t size) {
 
 RegistryModel::RegistryModel() {
   for (uint32_t root = 0; root < kRootCount; ++root) {
-    keys_.push_back(KeyNode{kRootNames[root], kNone, 0, 0, 0, kNone, kNone, 0});
+    keys_.push_back(KeyNode{KeepName(kRootNames[root], nullptr), kNone, 0, 0, 0, kNone, kNone, 0});
   }
 }
 
+RegistryModel::NameRef RegistryModel::KeepName(std::string_view name, NameRef* shared) {
+  if (shared != nullptr && Name(*shared) == name) return *shared;
+  const NameRef kept{static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size())};
+  names_.append(name);
+  if (shared != nullptr) *shared = kept;
+  return kept;
+}
+
 uint32_t RegistryModel::FindSubkey(uint32_t key, std::string_view name) const {
-  return keyIndex_.Find(keys_, key, name);
+  return keyIndex_.Find(*this, keys_, key, name);
 }
 
 uint32_t RegistryModel::FindValue(uint32_t key, std::string_view name) const {
-  if (keys_[key].listedValues == kNone) return valueIndex_.Find(values_, key, name);
+  if (keys_[key].listedValues == kNone) return valueIndex_.Find(*this, values_, key, name);
   for (uint32_t value = keys_[key].firstValue; value != kNone; value = values_[value].nextValue) {
-    if (SameRegistryName(values_[value].name, name)) return value;
+    if (SameRegistryName(ValueName(value), name)) return value;
   }
   return kNone;
 }
@@ -117,18 +123,18 @@ uint32_t RegistryModel::FindValue(uint32_t key, std::string_view name) const {
 uint32_t RegistryModel::AddValue(uint32_t key, std::string_view name, uint32_t type) {
   const uint32_t value = static_cast<uint32_t>(values_.size());
   KeyNode& owner = keys_[key];
-  values_.push_back(ValueNode{std::string(name), key, type, kNone, kNone});
+  values_.push_back(ValueNode{KeepName(name, &lastValueName_), key, type, kNone, kNone});
   if (owner.listedValues == kNone) {
-    valueIndex_.FindOrInsert(values_, value, key, name);
+    valueIndex_.FindOrInsert(*this, values_, value, key, name);
   } else if (owner.listedValues < kListedValueLimit) {
     values_[value].nextValue = owner.firstValue;
     owner.firstValue = value;
     ++owner.listedValues;
   } else {
     for (uint32_t at = owner.firstValue; at != kNone; at = values_[at].nextValue) {
-      valueIndex_.FindOrInsert(values_, at, key, values_[at].name);
+      valueIndex_.FindOrInsert(*this, values_, at, key, ValueName(at));
     }
-    valueIndex_.FindOrInsert(values_, value, key, name);
+    valueIndex_.FindOrInsert(*this, values_, value, key, name);
     owner.firstValue = kNone;
     owner.listedValues = kNone;
   }
@@ -138,7 +144,7 @@ uint32_t RegistryModel::AddValue(uint32_t key, std::string_view name, uint32_t t
 void RegistryModel::RemoveValue(uint32_t value) {
   KeyNode& owner = keys_[values_[value].owner];
   if (owner.listedValues == kNone) {
-    valueIndex_.Erase(values_, value, values_[value].owner, values_[value].name);
+    valueIndex_.Erase(value, values_[value].owner, ValueName(value));
     return;
   }
   for (uint32_t* link = &owner.firstValue; *link != kNone; link = &values_[*link].nextValue) {
@@ -172,7 +178,10 @@ ByteRange RegistryModel::LastValueLines(uint32_t value) const {
 }
 
 void RegistryModel::Reserve(size_t headers, size_t valueLines) {
-  keys_.reserve(kRootCount + headers);
+  // Keys named only on the way to a deeper one (most often a few) come on
+  // top of the headers: room for some, so that the last of them do not make
+  // the largest table grow (twice its size, copied) at the end of a parse.
+  keys_.reserve(kRootCount + headers + headers / 8 + 16);
   values_.reserve(valueLines);
   ranges_.reserve(headers + valueLines);
   keyIndex_.Reserve(headers);  // values are indexed only for keys with many
@@ -180,9 +189,9 @@ void RegistryModel::Reserve(size_t headers, size_t valueLines) {
 
 uint32_t RegistryModel::EnsureSubkey(uint32_t parent, std::string_view name) {
   const uint32_t key = static_cast<uint32_t>(keys_.size());
-  const uint32_t found = keyIndex_.FindOrInsert(keys_, key, parent, name);
+  const uint32_t found = keyIndex_.FindOrInsert(*this, keys_, key, parent, name);
   if (found != kNone) return found;
-  keys_.push_back(KeyNode{std::string(name), parent, 0, 0, 0, kNone, kNone, 0});
+  keys_.push_back(KeyNode{KeepName(name, nullptr), parent, 0, 0, 0, kNone, kNone, 0});
   ++keys_[parent].liveChildren;
   return key;
 }
@@ -203,7 +212,7 @@ void RegistryModel::EndSection(size_t end) {
 
 void RegistryModel::DeleteKeyTree(uint32_t key) {
   const uint32_t parent = keys_[key].owner;
-  keyIndex_.Erase(keys_, key, parent, keys_[key].name);
+  keyIndex_.Erase(key, parent, KeyName(key));
   --keys_[parent].liveChildren;
 }
 

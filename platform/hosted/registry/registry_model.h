@@ -51,8 +51,9 @@ class RegistryModel {
   bool HasSubkeys(uint32_t key) const { return keys_[key].liveChildren != 0; }
   bool IsRoot(uint32_t key) const { return key < kRootCount; }
   uint32_t Parent(uint32_t key) const { return keys_[key].owner; }
-  const std::string& KeyName(uint32_t key) const { return keys_[key].name; }
-  const std::string& ValueName(uint32_t value) const { return values_[value].name; }
+  // A name stays where it is until the model is built further.
+  std::string_view KeyName(uint32_t key) const { return Name(keys_[key].name); }
+  std::string_view ValueName(uint32_t value) const { return Name(values_[value].name); }
   uint32_t ValueType(uint32_t value) const { return values_[value].type; }
 
   // The key's own sections (header through the line before the next header),
@@ -83,10 +84,15 @@ class RegistryModel {
   void ForgetValueAndCut(uint32_t value, const std::vector<ByteRange>& removed);
 
  private:
+  // A name kept in the model's one block of names (no allocation per name).
+  struct NameRef {
+    uint32_t offset;
+    uint32_t length;
+  };
   // A key is reached only from its parent by name: deleting a key takes it
   // out of the index, and its subtree goes with it.
   struct KeyNode {
-    std::string name;
+    NameRef name;
     uint32_t owner;  // the parent key
     uint32_t liveChildren;
     uint32_t ownSections;
@@ -98,7 +104,7 @@ class RegistryModel {
     uint32_t listedValues;
   };
   struct ValueNode {
-    std::string name;
+    NameRef name;
     uint32_t owner;  // the key
     uint32_t type;
     uint32_t lastLines;
@@ -118,15 +124,15 @@ class RegistryModel {
   class NameIndex {
    public:
     template <typename Entries>
-    uint32_t Find(const Entries& entries, uint32_t owner, std::string_view name) const;
+    uint32_t Find(const RegistryModel& model, const Entries& entries, uint32_t owner,
+                  std::string_view name) const;
     // The entry of that name, or kNone after placing entry (the number the
     // caller gives the entry it then adds) under that name: one probe for both.
     template <typename Entries>
-    uint32_t FindOrInsert(const Entries& entries, uint32_t entry, uint32_t owner,
-                          std::string_view name);
+    uint32_t FindOrInsert(const RegistryModel& model, const Entries& entries, uint32_t entry,
+                          uint32_t owner, std::string_view name);
     void Reserve(size_t entries);
-    template <typename Entries>
-    void Erase(const Entries& entries, uint32_t entry, uint32_t owner, std::string_view name);
+    void Erase(uint32_t entry, uint32_t owner, std::string_view name);
 
    private:
     static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
@@ -143,12 +149,20 @@ class RegistryModel {
     size_t used_ = 0;  // live entries and erased marks
   };
 
+  std::string_view Name(NameRef name) const {
+    return std::string_view(names_.data() + name.offset, name.length);
+  }
+  // Keeps name in the block of names; one equal to *shared (the common case
+  // of one value name in many keys) is shared instead, and becomes *shared.
+  NameRef KeepName(std::string_view name, NameRef* shared);
   std::vector<ByteRange> Chain(uint32_t last) const;
   // A new value of the key, found by its list or the index from now on.
   uint32_t AddValue(uint32_t key, std::string_view name, uint32_t type);
   // The value is found no more.
   void RemoveValue(uint32_t value);
 
+  std::string names_;
+  NameRef lastValueName_ = {0, 0};  // the value name kept last
   std::vector<KeyNode> keys_;
   std::vector<ValueNode> values_;
   std::vector<RangeLink> ranges_;
