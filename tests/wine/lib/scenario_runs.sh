@@ -67,7 +67,10 @@ serve_probe() {
   local probe=$1 shot=$2 line status pending= ended=no
   shift 2
   coproc PROBE { env "$@" timeout 180 wine "$probe" 2>>"$SCENARIO_DIR/probe.err"; }
-  local from_probe=${PROBE[0]} to_probe=${PROBE[1]} probe_pid=$PROBE_PID
+  local from_probe to_probe=${PROBE[1]} probe_pid=$PROBE_PID
+  # A copy of the reading end of our own: bash closes the coprocess's
+  # descriptors as soon as it has ended, before its last lines are read.
+  exec {from_probe}<&"${PROBE[0]}"
   # The program may hold the pipe after the probe ended, so no end of file
   # comes: once the probe has ended, read what it wrote until a second passes
   # with nothing more. A timed-out read keeps the part of a line it got.
@@ -110,6 +113,7 @@ serve_probe() {
     esac
   done
   [ -z "$pending" ] || printf '%s\n' "${pending%$'\r'}"
+  exec {from_probe}<&-
   status=0
   wait "$probe_pid" || status=$?
   return $status
