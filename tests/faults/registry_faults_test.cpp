@@ -258,6 +258,31 @@ TEST_F(RegistryFaults, ChangeInPlaceBetweenCallsIsSeen) {
   }
 }
 
+// The same straight after a change of our own, whose parse is kept: the
+// other tool's write lands in the clock tick of our rename, so that the
+// file's change time may not move; the next call still sees it.
+TEST_F(RegistryFaults, ChangeInPlaceAfterOwnChangeIsSeen) {
+  const std::string original = RegistryWithValues(3);
+  machine_.WriteRegistry(original);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    const std::string gone = "a0" + std::to_string(round % 3);
+    const std::string renamed = "z0" + std::to_string(round % 3);
+    ASSERT_EQ(RegDeleteValueA(key, "b00"), ERROR_SUCCESS);
+    std::string changed = machine_.ReadRegistry();
+    const ino_t inode = StatOf(RegistryPath()).st_ino;
+    changed.replace(changed.find("\"" + gone + "\""), 5, "\"" + renamed + "\"");
+    std::ofstream(RegistryPath(), std::ios::binary | std::ios::trunc) << changed;
+    ASSERT_EQ(StatOf(RegistryPath()).st_ino, inode);
+    EXPECT_EQ(RegDeleteValueA(key, gone.c_str()), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteValueA(key, renamed.c_str()), ERROR_SUCCESS);
+    machine_.WriteRegistry(original);
+  }
+  RegCloseKey(key);
+}
+
 // A flush that fails, of the new file or of the folder after the rename:
 // the call fails, registry.reg is the old file (same inode, same bytes) and
 // no temp file stays. The failures are counted, so the seam is known to work.

@@ -36,13 +36,16 @@ constexpr long kTimestampTickNanoseconds = 20 * 1000 * 1000;
 
 // The last parse, reused while registry.reg holds the same bytes. The file's
 // identity and times vouch for that once its last change is older than a tick
-// of the file system's clock at the moment the bytes were known to match;
-// until then (and on file systems without fine times) the bytes are compared.
+// of the file system's clock at the moment the bytes were known to match, or
+// while it still bears the modification time our own write gave it; else (and
+// on file systems without fine times) the bytes are compared.
 struct CachedRegistry {
   bool valid = false;
   bool parsed = false;
+  bool marked = false;      // the file we wrote carries ownMark as its modification time
   struct stat status = {};  // of the file the bytes were known to match
   timespec matchedAt = {};  // when they were
+  timespec ownMark = {};
   RegistryDocument doc;
 };
 
@@ -52,6 +55,7 @@ CachedRegistry g_cache;  // the process's one parse of its machine's registry
 void DropCache() {
   g_cache.valid = false;
   g_cache.parsed = false;
+  g_cache.marked = false;
   std::string().swap(g_cache.doc.bytes);
   g_cache.doc.model = RegistryModel();
 }
@@ -60,6 +64,29 @@ timespec RealNow() {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   return now;
+}
+
+// A modification time for a file we write: odd nanoseconds, before the coarse
+// clock the kernel stamps writes with. Any later write moves the time to at
+// least that clock, and a file system with coarser times can't store it, so
+// while the file still bears it exactly nobody has written to it since.
+timespec OwnWriteMark() {
+  timespec mark;
+  clock_gettime(CLOCK_REALTIME_COARSE, &mark);
+  mark.tv_nsec -= (mark.tv_nsec & 1) ? 2 : 1;
+  if (mark.tv_nsec < 0) {
+    mark.tv_nsec += 1000000000L;
+    mark.tv_sec -= 1;
+  }
+  return mark;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool BearsOwnMark(const CachedRegistry& cache) {
+  return cache.marked && SameTime(cache.status.st_mtim, cache.ownMark);
 }
 
 bool SameFileState(const struct stat& a, const struct stat& b) {
@@ -264,7 +291,7 @@ LONG LoadRegistry(const RegistryDocument** doc, RegistryFileFacts* facts) {
   }
   const timespec now = RealNow();
   const bool vouched = fd >= 0 && g_cache.valid && SameFileState(g_cache.status, facts->status) &&
-                       TimesVouch(g_cache);
+                       (TimesVouch(g_cache) || BearsOwnMark(g_cache));
   if (fd < 0 ? !g_cache.valid || !g_cache.doc.bytes.empty() : !vouched) {
     if (fd < 0 || !FileHoldsCachedBytes(fd, size)) {
       DropCache();
@@ -279,6 +306,7 @@ LONG LoadRegistry(const RegistryDocument** doc, RegistryFileFacts* facts) {
     }
     g_cache.status = facts->status;
     g_cache.matchedAt = now;
+    g_cache.marked = false;
   }
   if (fd >= 0) close(fd);
   if (!g_cache.parsed) return ERROR_BADDB;
@@ -294,8 +322,14 @@ LONG ReplaceRegistry(const RegistryDocument& doc, const RegistryEdit& edit,
   std::string temp;
   const int fd = CreateTempFile(root, &temp);
   if (fd < 0) return ERROR_REGISTRY_IO_FAILED;
-  const bool written =
-      TakeOverFacts(fd, facts) && WriteRuns(fd, EditedRuns(doc, edit)) && fsync(fd) == 0;
+  // The mark is taken before the bytes are written, so that the next call
+  // can tell them from any write after ours; a failed stamp leaves that call
+  // to compare the bytes.
+  const timespec mark = OwnWriteMark();
+  const timespec times[2] = {{0, UTIME_OMIT}, mark};
+  bool written = TakeOverFacts(fd, facts) && WriteRuns(fd, EditedRuns(doc, edit));
+  const bool stamped = written && futimens(fd, times) == 0;
+  written = written && fsync(fd) == 0;
   // The old file keeps a second name until the folder is flushed, so that a
   // failed flush can put it back: a call that fails changes nothing.
   std::string backup;
@@ -316,6 +350,8 @@ LONG ReplaceRegistry(const RegistryDocument& doc, const RegistryEdit& edit,
   if (follows) {
     ApplyValueEdit(&g_cache.doc, deletedValue, edit);
     g_cache.matchedAt = renamedAt;
+    g_cache.ownMark = mark;
+    g_cache.marked = stamped;
   } else {
     g_cache.valid = false;
   }
