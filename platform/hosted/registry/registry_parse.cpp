@@ -30,7 +30,8 @@ struct ParsedValue {
   std::basic_string<Unit> name;
   uint32_t type = kRegNone;
   bool quoted = false;
-  std::basic_string<Unit> text;  // the string of a quoted value
+  std::basic_string<Unit> text;  // the string of a quoted value, when keepText
+  bool keepText = true;          // false where only the form is checked (the whole file's parse)
   std::string bytes;             // the data of dword: and hex values
   size_t next = 0;               // the first unit after the value's lines
   size_t lines = 1;
@@ -162,6 +163,7 @@ bool Parser<Unit>::ParseFile(RegistryModel* model, bool* regedit4, bool* crlf,
   model->Reserve(headers, values);
 
   ParsedValue<Unit> value;
+  value.keepText = false;  // a string's data is read again when asked for
   uint32_t current = RegistryModel::kNone;
   size_t lineNumber = 1;
   for (size_t at = header.next; at < count_;) {
@@ -242,16 +244,16 @@ const char* Parser<Unit>::ParseHeader(const LineSpan& line, size_t at, RegistryM
   return nullptr;
 }
 
-// Reads a quoted text with its \\ and \" escapes; the unit after the closing
-// quote, or kFailed.
+// Reads a quoted text with its \\ and \" escapes into *out (only checked
+// when out is null); the unit after the closing quote, or kFailed.
 template <typename Unit>
 size_t Parser<Unit>::ParseQuoted(size_t at, size_t end, std::basic_string<Unit>* out) const {
-  out->clear();
+  if (out != nullptr) out->clear();
   size_t run = ++at;  // the start of the units not yet copied
   for (; at < end; ++at) {
     const Unit c = u_[at];
     if (c != '"' && c != '\\') continue;
-    out->append(u_ + run, at - run);
+    if (out != nullptr) out->append(u_ + run, at - run);
     if (c == '"') return at + 1;
     if (at + 1 >= end || (u_[at + 1] != '\\' && u_[at + 1] != '"')) return kFailed;
     run = ++at;
@@ -307,7 +309,7 @@ const char* Parser<Unit>::ParseData(const LineSpan& line, size_t at,
     return nullptr;
   }
   if (u_[at] == '"') {
-    at = ParseQuoted(at, end, &value->text);
+    at = ParseQuoted(at, end, value->keepText ? &value->text : nullptr);
     if (at == kFailed) return "a string that is not closed or has a bad escape";
     if (SkipBlanks(at, end) != end) return "text after a string";
     value->type = kRegSz;
