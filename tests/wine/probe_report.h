@@ -1,18 +1,25 @@
-// The probe's report: one line per check, read and counted by tests/wine/run.
+// The report: one line per check. The probe writes the runner's own lines;
+// the scenarios program writes TAP ("ok N - ...", "not ok N - ... # detail").
 #ifndef MARLUN_TESTS_WINE_PROBE_REPORT_H
 #define MARLUN_TESTS_WINE_PROBE_REPORT_H
 
 // Names the scenario that starts every following line.
 void SetReportScenario(const char* scenario);
 
-// Prints "ok   <scenario>: <what>" or "FAIL <scenario>: <what> (<detail>)";
+// From now on, checks are numbered TAP lines and notes TAP comments.
+void UseTapReport();
+
+// Prints "ok   <scenario>: <what>" or "FAIL <scenario>: <what> (<detail>)"
+// (in TAP: "ok N - <scenario>: <what>", "not ok N - <scenario>: <what> # <detail>");
 // returns passed. The detail is a printf format, used only on failure.
 bool Check(bool passed, const char* what, const char* detailFormat, ...)
     __attribute__((format(printf, 3, 4)));
 
-// Prints "note <scenario>: <text>", a measured value that is not a check.
+// Prints "note <scenario>: <text>" (in TAP "# <scenario>: <text>"), a
+// measured value that is not a check.
 void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 int FailedChecks();
+int PassedChecks();
 
 #endif

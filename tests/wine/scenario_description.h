@@ -1,0 +1,52 @@
+// A scenario as a small text file, one directive a line ("name rest of the
+// line", the rest taken exactly, blanks included): the machine's items, how
+// marlun.exe is started and OK pressed, and the items the run must leave.
+//
+//   scenario NAME          what TEXT            bits 32|64
+//   exe PATH               where the program's copy is started from
+//   tail TEXT              command-line TEXT    (a whole command line instead)
+//   cwd PATH               profile PATH         profile-unset
+//   end click|bm_click|enter|space              full
+//   hold PATH              show N               station unseen
+//   no-dialog              plant PATH           marker PATH
+//   base-size WxH
+//   dir PATH   file PATH   read-only PATH   key KEY   value KEY|NAME|DATA
+//   kept dir PATH | file PATH | key KEY | value KEY|NAME
+//
+// Keys start with HKLM\ or HKCU\ and name the view a 32-bit program sees;
+// with "bits 64" they name the 64-bit view, and HKLM\SOFTWARE\WOW6432Node\...
+// the 32-bit one.
+#ifndef MARLUN_TESTS_WINE_SCENARIO_DESCRIPTION_H
+#define MARLUN_TESTS_WINE_SCENARIO_DESCRIPTION_H
+
+#include <string>
+#include <vector>
+
+#include "probe_options.h"
+
+struct MachineItem {
+  std::string kind;  // "dir", "file", "key", "value"
+  std::string path;  // a Windows path, or a key
+  std::string name;  // a value's name
+  std::string data;  // a value's data (REG_SZ)
+  bool readOnly;     // a file without write permission
+
+  // "file PATH", "key KEY", "value KEY|NAME": as kept lines name it.
+  std::string Label() const;
+};
+
+struct ScenarioDescription {
+  int bits = 32;                   // 64: needs 64-bit Windows
+  ProbeOptions run;                // how the program is started and watched
+  std::string tail;                // the command-line tail
+  bool wholeCommandLine = false;   // run.commandLine given whole, not from exe and tail
+  std::string plant;               // where the planted comctl32.dll is copied
+  std::string marker;              // a file that must not appear (removed after)
+  std::vector<MachineItem> items;  // in order, parents before children
+  std::vector<std::string> kept;   // labels of the items that must remain
+};
+
+// Reads a description; false with *error set for a line it does not know.
+bool ReadScenarioDescription(const char* path, ScenarioDescription* scenario, std::string* error);
+
+#endif

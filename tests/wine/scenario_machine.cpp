@@ -1,0 +1,400 @@
+// Files and directories are made and read through literal \\?\ paths of the
+// wide calls, so that names ending in periods or blanks and paths past
+// MAX_PATH are made exactly as the description spells them.
+#include "scenario_machine.h"
+
+#include <cstring>
+
+#include "probe_report.h"
+
+namespace {
+
+constexpr char kUninstall[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr char kWow64Prefix[] = "HKLM\\SOFTWARE\\WOW6432Node\\";
+
+std::wstring Literal(const std::string& path) {
+  std::wstring wide(path.size() + 1, L'\0');
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+  wide.resize(length > 0 ? static_cast<size_t>(length - 1) : 0);
+  return L"\\\\?\\" + wide;
+}
+
+DWORD AttributesOf(const std::string& path) { return GetFileAttributesW(Literal(path).c_str()); }
+
+struct KeyPlace {
+  HKEY root;
+  std::string subkey;
+  REGSAM view;
+};
+
+// The root, subkey and view a description's key names.
+bool PlaceOfKey(const std::string& key, int bits, KeyPlace* place) {
+  const REGSAM own = bits == 64 ? KEY_WOW64_64KEY : IsWow64() ? KEY_WOW64_32KEY : 0;
+  if (_strnicmp(key.c_str(), kWow64Prefix, sizeof kWow64Prefix - 1) == 0) {
+    *place = {HKEY_LOCAL_MACHINE, "SOFTWARE\\" + key.substr(sizeof kWow64Prefix - 1),
+              KEY_WOW64_32KEY};
+    return true;
+  }
+  if (_strnicmp(key.c_str(), "HKLM\\", 5) == 0)
+    *place = {HKEY_LOCAL_MACHINE, key.substr(5), own};
+  else if (_strnicmp(key.c_str(), "HKCU\\", 5) == 0)
+    *place = {HKEY_CURRENT_USER, key.substr(5), own};
+  else
+    return false;
+  return true;
+}
+
+bool KeyExists(const KeyPlace& place) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(place.root, place.subkey.c_str(), 0, KEY_READ | place.view, &key) !=
+      ERROR_SUCCESS)
+    return false;
+  RegCloseKey(key);
+  return true;
+}
+
+bool ValueExists(const KeyPlace& place, const std::string& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(place.root, place.subkey.c_str(), 0, KEY_READ | place.view, &key) !=
+      ERROR_SUCCESS)
+    return false;
+  const bool found =
+      RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return found;
+}
+
+bool ItemPresent(const MachineItem& item, int bits) {
+  if (item.kind == "file" || item.kind == "dir") {
+    const DWORD attributes = AttributesOf(item.path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    return ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == (item.kind == "dir");
+  }
+  KeyPlace place;
+  if (!PlaceOfKey(item.path, bits, &place)) return false;
+  return item.kind == "key" ? KeyExists(place) : ValueExists(place, item.name);
+}
+
+bool Listed(const std::vector<std::string>& labels, const std::string& label) {
+  for (const std::string& listed : labels)
+    if (listed == label) return true;
+  return false;
+}
+
+// Makes the directory and every missing parent; records what it made.
+bool MakeDirectories(const std::string& path, MadeMachine* machine) {
+  for (size_t at = path.find('\\', 3);; at = path.find('\\', at + 1)) {
+    const std::string part = path.substr(0, at);
+    if (AttributesOf(part) == INVALID_FILE_ATTRIBUTES) {
+      if (!CreateDirectoryW(Literal(part).c_str(), nullptr)) return false;
+      machine->made.push_back({MadeThing::kDirectory, Literal(part), nullptr, "", 0, ""});
+    }
+    if (at == std::string::npos) return true;
+  }
+}
+
+std::string Parent(const std::string& path) {
+  const size_t at = path.rfind('\\');
+  return at == std::string::npos || at < 3 ? path.substr(0, 3) : path.substr(0, at);
+}
+
+bool MakeFile(const std::string& path, const char* copyFrom, MadeMachine* machine) {
+  if (!MakeDirectories(Parent(path), machine)) return false;
+  const std::wstring literal = Literal(path);
+  if (copyFrom != nullptr) {
+    std::wstring source(std::strlen(copyFrom) + 1, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, copyFrom, -1, &source[0], static_cast<int>(source.size()));
+    if (!CopyFileW(source.c_str(), literal.c_str(), TRUE)) return false;
+  } else {
+    HANDLE file = CreateFileW(literal.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const std::string text = "marlith test file: " + path + "\n";
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  machine->made.push_back({MadeThing::kFile, literal, nullptr, "", 0, ""});
+  return true;
+}
+
+// Creates the key and its missing parents; records the ones it made.
+bool MakeKey(const KeyPlace& place, MadeMachine* machine, HKEY* opened) {
+  *opened = nullptr;
+  for (size_t at = place.subkey.find('\\');; at = place.subkey.find('\\', at + 1)) {
+    const std::string part = place.subkey.substr(0, at);
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(place.root, part.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | place.view,
+                        nullptr, &key, &disposition) != ERROR_SUCCESS)
+      return false;
+    if (disposition == REG_CREATED_NEW_KEY)
+      machine->made.push_back({MadeThing::kKey, L"", place.root, part, place.view, ""});
+    if (at == std::string::npos) {
+      *opened = key;
+      return true;
+    }
+    RegCloseKey(key);
+  }
+}
+
+bool MadeKeyAt(const MadeMachine& machine, const KeyPlace& place) {
+  for (const MadeThing& thing : machine.made)
+    if (thing.kind == MadeThing::kKey && thing.root == place.root && thing.view == place.view &&
+        lstrcmpiA(thing.subkey.c_str(), place.subkey.c_str()) == 0)
+      return true;
+  return false;
+}
+
+bool MakeRegistryItem(const MachineItem& item, int bits, MadeMachine* machine) {
+  KeyPlace place;
+  HKEY key = nullptr;
+  if (!PlaceOfKey(item.path, bits, &place) || !MakeKey(place, machine, &key)) return false;
+  bool ok = true;
+  if (item.kind == "value") {
+    ok = RegSetValueExA(key, item.name.c_str(), 0, REG_SZ,
+                        reinterpret_cast<const BYTE*>(item.data.c_str()),
+                        static_cast<DWORD>(item.data.size() + 1)) == ERROR_SUCCESS;
+    if (ok && !MadeKeyAt(*machine, place))
+      machine->made.push_back(
+          {MadeThing::kValue, L"", place.root, place.subkey, place.view, item.name});
+  }
+  RegCloseKey(key);
+  return ok;
+}
+
+// Renames the template's bar class msctls_progress32 (UTF-16, any case) to
+// ...progress99, a class that does not exist, in the program's copy.
+bool BreakBarClass(const std::string& path) {
+  HANDLE file = CreateFileW(Literal(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::string bytes(GetFileSize(file, nullptr), '\0');
+  DWORD read = 0;
+  bool ok = ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+            read == bytes.size();
+  const char kClass[] = "progress32";
+  size_t found = std::string::npos;
+  for (size_t at = 0; ok && found == std::string::npos && at + 20 <= bytes.size(); ++at) {
+    size_t i = 0;
+    while (i < 10 && bytes[at + 2 * i + 1] == '\0' &&
+           (bytes[at + 2 * i] | 0x20) == (kClass[i] | 0x20))
+      ++i;
+    if (i == 10) found = at;
+  }
+  ok = ok && found != std::string::npos;
+  if (ok) {
+    const char nines[4] = {'9', '\0', '9', '\0'};
+    DWORD written = 0;
+    SetFilePointer(file, static_cast<LONG>(found + 16), nullptr, FILE_BEGIN);
+    ok = WriteFile(file, nines, sizeof nines, &written, nullptr) && written == sizeof nines;
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+// What is already there that the scenario would make: nothing may be.
+std::string ForeignItem(const ScenarioDescription& scenario) {
+  for (const MachineItem& item : scenario.items) {
+    // A key that is only a parent of the run's (Uninstall itself) may be
+    // there when the run must leave it.
+    if (ItemPresent(item, scenario.bits) &&
+        !(item.kind == "key" && Listed(scenario.kept, item.Label())))
+      return item.Label();
+  }
+  for (const std::string* path : {&scenario.run.exe, &scenario.plant, &scenario.marker})
+    if (!path->empty() && PathExists(*path)) return "file " + *path;
+  return "";
+}
+
+void RemoveTree(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    DeleteFileW(path.c_str());
+    return;
+  }
+  // A link or junction goes itself; nothing is removed through it.
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if (std::wcscmp(found.cFileName, L".") != 0 && std::wcscmp(found.cFileName, L"..") != 0)
+          RemoveTree(path + L"\\" + found.cFileName);
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+  }
+  RemoveDirectoryW(path.c_str());
+}
+
+void DeleteKeyTree(HKEY root, const std::string& subkey, REGSAM view) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, subkey.c_str(), 0, KEY_ALL_ACCESS | view, &key) != ERROR_SUCCESS) return;
+  char child[256];
+  for (;;) {
+    DWORD length = sizeof child;
+    if (RegEnumKeyExA(key, 0, child, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    const std::string below = subkey + "\\" + child;
+    DeleteKeyTree(root, below, view);
+    if (KeyExists({root, below, view})) break;  // could not go: no endless loop
+  }
+  RegCloseKey(key);
+  using DeleteKeyEx = LONG(WINAPI*)(HKEY, LPCSTR, REGSAM, DWORD);
+  const auto deleteKeyEx = reinterpret_cast<DeleteKeyEx>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteKeyExA")));
+  if (view != 0 && deleteKeyEx != nullptr)
+    deleteKeyEx(root, subkey.c_str(), view, 0);
+  else
+    RegDeleteKeyA(root, subkey.c_str());
+}
+
+std::string Narrow(const std::wstring& wide) {
+  char text[1100] = "";
+  WideCharToMultiByte(CP_ACP, 0, wide.c_str() + 4, -1, text, sizeof text - 1, nullptr, nullptr);
+  return text;
+}
+
+}  // namespace
+
+bool IsWow64() {
+  using IsWow64ProcessCall = BOOL(WINAPI*)(HANDLE, PBOOL);
+  const auto isWow64Process = reinterpret_cast<IsWow64ProcessCall>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsWow64Process")));
+  BOOL wow64 = FALSE;
+  return isWow64Process != nullptr && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+bool PathExists(const std::string& path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
+
+std::string ReasonToRefuseMachine() {
+  const REGSAM views[] = {KEY_WOW64_32KEY, KEY_WOW64_64KEY};
+  for (REGSAM view : views) {
+    if (!IsWow64() && view == KEY_WOW64_64KEY) continue;
+    const REGSAM flag = IsWow64() ? view : 0;
+    if (KeyExists({HKEY_LOCAL_MACHINE, std::string(kUninstall) + "\\marlith", flag}))
+      return std::string("a marlith Uninstall key that this program did not make exists (HKLM\\") +
+             kUninstall + "\\marlith" + (view == KEY_WOW64_64KEY ? ", 64-bit view" : "") +
+             "); nothing was changed";
+  }
+  const char* const places[] = {"USERPROFILE", "PUBLIC", "ALLUSERSPROFILE", "windir"};
+  for (const char* place : places) {
+    char folder[MAX_PATH] = "";
+    const DWORD length = GetEnvironmentVariableA(place, folder, sizeof folder);
+    if (length == 0 || length >= sizeof folder) continue;
+    const std::string shortcut = std::string(folder) + "\\Desktop\\marlith.lnk";
+    if (PathExists(shortcut))
+      return "a marlith.lnk that this program did not make exists (" + shortcut +
+             "); nothing was changed";
+  }
+  HKEY key = nullptr;
+  const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstall, 0,
+                                    KEY_CREATE_SUB_KEY | KEY_SET_VALUE | KEY_QUERY_VALUE, &key);
+  if (opened != ERROR_SUCCESS)
+    return "run it from an elevated prompt (Run as administrator): it writes the Uninstall key "
+           "under HKLM and starts marlun.exe, which asks for elevation (error " +
+           std::to_string(opened) + ")";
+  RegCloseKey(key);
+  return "";
+}
+
+bool PrepareMachine(const ScenarioDescription& scenario, const char* exeSource,
+                    const char* plantedSource, MadeMachine* machine, std::string* problem) {
+  const std::string foreign = ForeignItem(scenario);
+  if (!foreign.empty()) {
+    *problem = foreign + " is already there and not this program's; scenario not run";
+    return false;
+  }
+  for (const MachineItem& item : scenario.items) {
+    if (item.kind == "dir" && !MakeDirectories(item.path, machine)) {
+      *problem = "can't make " + item.Label() + " (error " + std::to_string(GetLastError()) + ")";
+      return false;
+    }
+  }
+  for (const MachineItem& item : scenario.items) {
+    const bool made = item.kind == "file"  ? MakeFile(item.path, nullptr, machine)
+                      : item.kind == "dir" ? true
+                                           : MakeRegistryItem(item, scenario.bits, machine);
+    if (!made) {
+      *problem = "can't make " + item.Label() + " (error " + std::to_string(GetLastError()) + ")";
+      return false;
+    }
+  }
+  if (!MakeFile(scenario.run.exe, exeSource, machine) ||
+      (scenario.run.mode == "no-dialog" && !BreakBarClass(scenario.run.exe)) ||
+      (!scenario.plant.empty() && !MakeFile(scenario.plant, plantedSource, machine))) {
+    *problem = "can't place the program's copy " + scenario.run.exe +
+               " or the planted DLL (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  for (const MachineItem& item : scenario.items)
+    if (item.readOnly) SetFileAttributesW(Literal(item.path).c_str(), FILE_ATTRIBUTE_READONLY);
+  // The marker is not made, but if the planted DLL leaves it, it goes too.
+  if (!scenario.marker.empty())
+    machine->made.push_back({MadeThing::kFile, Literal(scenario.marker), nullptr, "", 0, ""});
+  return true;
+}
+
+void CheckEndState(const ScenarioDescription& scenario) {
+  std::vector<std::string> wrong;
+  std::vector<std::string> present;
+  for (const std::string& label : scenario.kept) {
+    bool known = false;
+    for (const MachineItem& item : scenario.items) known = known || item.Label() == label;
+    if (!known) wrong.push_back("expected item never prepared: " + label);
+  }
+  for (const MachineItem& item : scenario.items) {
+    const bool kept = Listed(scenario.kept, item.Label());
+    if (ItemPresent(item, scenario.bits)) {
+      present.push_back(item.Label());
+      if (!kept) wrong.push_back("still there: " + item.Label());
+    } else if (kept) {
+      wrong.push_back("removed: " + item.Label());
+    }
+  }
+  std::string listed;
+  const std::vector<std::string>& shown = wrong.empty() ? present : wrong;
+  const size_t limit = wrong.empty() ? 6 : 12;
+  for (size_t i = 0; i < shown.size() && i < limit; ++i) listed += (i > 0 ? "; " : "") + shown[i];
+  if (shown.size() > limit) listed += "; and " + std::to_string(shown.size() - limit) + " more";
+  if (wrong.empty()) {
+    const std::string what =
+        "end state: " + std::to_string(scenario.items.size() - present.size()) + " of " +
+        std::to_string(scenario.items.size()) + " items removed, kept: [" + listed + "]";
+    Check(true, what.c_str(), "%s", "");
+  } else {
+    Check(false, "end state", "%s", listed.c_str());
+  }
+}
+
+std::string RemoveMadeMachine(MadeMachine* machine) {
+  std::string stayed;
+  for (size_t i = machine->made.size(); i-- > 0;) {
+    const MadeThing& thing = machine->made[i];
+    if (thing.kind == MadeThing::kKey) {
+      DeleteKeyTree(thing.root, thing.subkey, thing.view);
+      if (KeyExists({thing.root, thing.subkey, thing.view})) stayed += " key " + thing.subkey;
+    } else if (thing.kind == MadeThing::kValue) {
+      HKEY key = nullptr;
+      if (RegOpenKeyExA(thing.root, thing.subkey.c_str(), 0, KEY_SET_VALUE | thing.view, &key) ==
+          ERROR_SUCCESS) {
+        RegDeleteValueA(key, thing.name.c_str());
+        RegCloseKey(key);
+      }
+    } else {
+      // The program's image may be held a moment after its process ended.
+      for (int tries = 0; tries < 20; ++tries, Sleep(50)) {
+        RemoveTree(thing.path);
+        if (GetFileAttributesW(thing.path.c_str()) == INVALID_FILE_ATTRIBUTES) break;
+      }
+      if (GetFileAttributesW(thing.path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        stayed += " " + Narrow(thing.path);
+    }
+  }
+  machine->made.clear();
+  return stayed;
+}

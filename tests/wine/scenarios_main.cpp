@@ -1,0 +1,117 @@
+// The scenarios program: inside Windows (or Wine), each scenario description
+// given is made into a machine, marlun.exe is started on it and watched as a
+// user's shell or a service would start it, the end state is checked, and
+// everything made is removed again. Prints TAP and "N passed, M failed".
+//
+//   marlun-scenarios.exe [--exe MARLUN.exe] [--planted COMCTL32.dll] [--runner]
+//                        DESCRIPTION...
+//   marlun-scenarios.exe --measure [--exe MARLUN.exe]
+//
+// --exe defaults to marlun.exe beside this program (or in the folder above),
+// --planted to planted\comctl32.dll beside it; --runner sends requests for real keys and
+// clicks to the runner on standard input and output instead of making them here.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "probe_report.h"
+#include "program_run.h"
+#include "runner_link.h"
+#include "scaled_layout.h"
+#include "scenario_description.h"
+#include "scenario_machine.h"
+
+namespace {
+
+// A file beside this program, or in the folder above it (the build tree's
+// layout: build/windows/marlun.exe and build/windows/tests/ for this one).
+std::string BesideThisProgram(const char* name) {
+  char path[MAX_PATH] = "";
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string folder(path, length);
+  folder.erase(folder.find_last_of("\\/") + 1);
+  if (GetFileAttributesA((folder + name).c_str()) != INVALID_FILE_ATTRIBUTES) return folder + name;
+  return folder + "..\\" + name;
+}
+
+// The dialog built from the exe's template in this process: "size W H".
+int MeasureDialog(const std::string& exe) {
+  HMODULE module = nullptr;
+  HWND window = CreateTemplateCopy(exe.c_str(), &module);
+  if (window == nullptr) return 1;
+  RECT rect;
+  GetWindowRect(window, &rect);
+  std::printf("size %ld %ld\n", rect.right - rect.left, rect.bottom - rect.top);
+  DestroyWindow(window);
+  FreeLibrary(module);
+  return 0;
+}
+
+void RunScenario(const char* path, const std::string& exe, const std::string& planted) {
+  ScenarioDescription scenario;
+  std::string error;
+  SetReportScenario(path);
+  if (!ReadScenarioDescription(path, &scenario, &error)) {
+    Check(false, "description read", "%s", error.c_str());
+    return;
+  }
+  SetReportScenario(scenario.run.scenario.c_str());
+  if (scenario.bits == 64 && !IsWow64()) {
+    Note("not run: needs 64-bit Windows");
+    return;
+  }
+  MadeMachine machine;
+  std::string problem;
+  if (PrepareMachine(scenario, exe.c_str(), planted.c_str(), &machine, &problem)) {
+    Note("machine made: %u items", static_cast<unsigned>(scenario.items.size()));
+    RunAndCheckProgram(scenario.run);
+    if (!scenario.marker.empty())
+      Check(!PathExists(scenario.marker), "the planted comctl32.dll is not loaded", "%s is there",
+            scenario.marker.c_str());
+    CheckEndState(scenario);
+  } else {
+    Check(false, "machine made", "%s", problem.c_str());
+  }
+  const std::string stayed = RemoveMadeMachine(&machine);
+  if (!stayed.empty()) Check(false, "everything it made removed", "left:%s", stayed.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string exe = BesideThisProgram("marlun.exe");
+  std::string planted = BesideThisProgram("planted\\comctl32.dll");
+  bool measure = false;
+  std::vector<const char*> descriptions;
+  SetRunnerAttached(false);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--exe") == 0 && i + 1 < argc)
+      exe = argv[++i];
+    else if (std::strcmp(argv[i], "--planted") == 0 && i + 1 < argc)
+      planted = argv[++i];
+    else if (std::strcmp(argv[i], "--runner") == 0)
+      SetRunnerAttached(true);
+    else if (std::strcmp(argv[i], "--measure") == 0)
+      measure = true;
+    else
+      descriptions.push_back(argv[i]);
+  }
+  if (measure) return MeasureDialog(exe);
+  if (descriptions.empty()) {
+    std::fprintf(stderr, "usage: marlun-scenarios.exe [--exe MARLUN.exe] DESCRIPTION...\n");
+    return 64;
+  }
+  UseTapReport();
+  const std::string refusal = ReasonToRefuseMachine();
+  if (!refusal.empty()) {
+    std::printf("Bail out! %s\n", refusal.c_str());
+    return 2;
+  }
+  for (const char* path : descriptions) RunScenario(path, exe, planted);
+  std::printf("1..%d\n%d passed, %d failed\n", PassedChecks() + FailedChecks(), PassedChecks(),
+              FailedChecks());
+  return FailedChecks() == 0 ? 0 : 1;
+}
