@@ -1,31 +1,29 @@
-// What one probe run does, read from MARLUN_PROBE_* environment variables so
-// that a tail with quotes, blanks or backslashes passes through unchanged.
+// How one run of marlun.exe is started and watched, as a scenario's
+// description gives it.
 #ifndef MARLUN_TESTS_WINE_PROBE_OPTIONS_H
 #define MARLUN_TESTS_WINE_PROBE_OPTIONS_H
 
 #include <string>
 
 struct ProbeOptions {
-  std::string mode;         // MODE: "run" (default), "measure", "screenshot" or "no-dialog"
-  std::string scenario;     // SCENARIO: label of the report lines
-  std::string exe;          // EXE: Windows path of marlun.exe
-  std::string commandLine;  // COMMAND_LINE, or "<EXE in quotes> <TAIL>"
-  std::string directory;    // CWD: the program's current directory (C:\ by default)
+  std::string mode;         // "run", "screenshot" or "no-dialog"
+  std::string scenario;     // label of the report lines
+  std::string exe;          // Windows path of marlun.exe
+  std::string commandLine;  // the whole command line, "<exe in quotes> <tail>" usually
+  std::string directory;    // the program's current directory
   bool setUserProfile;      // USERPROFILE given: the child's value of it
-  bool unsetUserProfile;    // USERPROFILE_UNSET=1: the child has none
+  bool unsetUserProfile;    // the child has no USERPROFILE
   std::string userProfile;
-  std::string end;       // END: how OK is pressed: click, bm_click, enter or space
-  bool full;             // FULL=1: template, resources, the paused run, close attempts
-  std::string hold;      // HOLD: a file held open without sharing during the run
-  int showState;         // SHOW: the starter's show state, or -1 for none
-  std::string baseSize;  // BASE_SIZE: "WxH", the dialog at 96 dpi; checks a scaled layout
-  bool unseen;           // STATION=unseen: started on a window station no one sees
+  std::string end;       // how OK is pressed: click, bm_click, enter or space
+  bool full;             // template, resources, the paused run, close attempts
+  std::string hold;      // a file held open without sharing during the run
+  int showState;         // the starter's show state, or -1 for none
+  std::string baseSize;  // "WxH", the dialog at 96 dpi; checks a scaled layout
+  bool unseen;           // started on a window station no one sees
 };
 
-ProbeOptions ReadProbeOptions();
-
-// The child's environment block: the probe's own, without MARLUN_PROBE_*,
-// with USERPROFILE replaced or removed as the options say.
+// The child's environment block: this program's own, with USERPROFILE
+// replaced or removed as the options say.
 std::string ChildEnvironment(const ProbeOptions& options);
 
 #endif

@@ -25,12 +25,26 @@ bool SplitValue(const std::string& text, MachineItem* item) {
 }
 
 bool AddItem(const std::string& kind, const std::string& rest, ScenarioDescription* scenario) {
-  MachineItem item{kind, rest, "", "", false};
+  MachineItem item{kind, rest, "", "", false, false, 0};
+  // "read-only" marks an item made before, or makes a read-only file.
+  for (MachineItem& made : scenario->items) {
+    if (kind == "read-only" && made.path == rest && made.kind != "key" && made.kind != "value") {
+      made.readOnly = true;
+      return true;
+    }
+  }
   if (kind == "read-only") {
     item.kind = "file";
     item.readOnly = true;
-  } else if (kind == "value" && !SplitValue(rest, &item)) {
+  } else if ((kind == "value" || kind == "value-dword") && !SplitValue(rest, &item)) {
     return false;
+  }
+  if (kind == "value-dword") {
+    char* end = nullptr;
+    item.kind = "value";
+    item.dword = true;
+    item.dwordData = std::strtoul(item.data.c_str(), &end, 16);
+    if (item.data.empty() || *end != '\0') return false;
   }
   scenario->items.push_back(item);
   return true;
@@ -67,6 +81,8 @@ bool ApplyLine(const std::string& name, const std::string& rest, ScenarioDescrip
     run.showState = std::atoi(rest.c_str());
   else if (name == "station")
     run.unseen = rest == "unseen";
+  else if (name == "screenshot")
+    run.mode = "screenshot";
   else if (name == "no-dialog")
     run.mode = "no-dialog";
   else if (name == "base-size")
@@ -77,8 +93,10 @@ bool ApplyLine(const std::string& name, const std::string& rest, ScenarioDescrip
     scenario->marker = rest;
   else if (name == "kept")
     scenario->kept.push_back(rest);
+  else if (name == "snapshot")
+    scenario->snapshot = true;
   else if (name == "dir" || name == "file" || name == "read-only" || name == "key" ||
-           name == "value")
+           name == "value" || name == "value-dword")
     return AddItem(name, rest, scenario);
   else
     return false;

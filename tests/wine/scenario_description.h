@@ -9,15 +9,21 @@
 //   end click|bm_click|enter|space              full
 //   hold PATH              show N               station unseen
 //   no-dialog              plant PATH           marker PATH
-//   base-size WxH
-//   dir PATH   file PATH   read-only PATH   key KEY   value KEY|NAME|DATA
+//   base-size WxH          screenshot (the runner is asked for one before OK)
+//   dir PATH   file PATH   key KEY   value KEY|NAME|DATA
+//   read-only PATH         a read-only file, or an item above made read-only
+//   value-dword KEY|NAME|HEX
 //   kept dir PATH | file PATH | key KEY | value KEY|NAME
+//   snapshot               the end state printed whole ("# state" lines)
+//                          instead of checked against the kept items
 //
 // Keys start with HKLM\ or HKCU\ and name the view a 32-bit program sees;
 // with "bits 64" they name the 64-bit view, and HKLM\SOFTWARE\WOW6432Node\...
 // the 32-bit one.
 #ifndef MARLUN_TESTS_WINE_SCENARIO_DESCRIPTION_H
 #define MARLUN_TESTS_WINE_SCENARIO_DESCRIPTION_H
+
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -29,7 +35,9 @@ struct MachineItem {
   std::string path;  // a Windows path, or a key
   std::string name;  // a value's name
   std::string data;  // a value's data (REG_SZ)
-  bool readOnly;     // a file without write permission
+  bool readOnly;     // a file (or directory) without write permission
+  bool dword;        // a REG_DWORD value of dwordData, not a string
+  DWORD dwordData;
 
   // "file PATH", "key KEY", "value KEY|NAME": as kept lines name it.
   std::string Label() const;
@@ -44,6 +52,7 @@ struct ScenarioDescription {
   std::string marker;              // a file that must not appear (removed after)
   std::vector<MachineItem> items;  // in order, parents before children
   std::vector<std::string> kept;   // labels of the items that must remain
+  bool snapshot = false;           // the end state printed whole
 };
 
 // Reads a description; false with *error set for a line it does not know.

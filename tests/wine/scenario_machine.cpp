@@ -3,12 +3,15 @@
 // MAX_PATH are made exactly as the description spells them.
 #include "scenario_machine.h"
 
+#include <cstdio>
 #include <cstring>
+#include <set>
 
 #include "probe_report.h"
 
 namespace {
 
+constexpr char kUninstallParent[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 constexpr char kUninstall[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr char kWow64Prefix[] = "HKLM\\SOFTWARE\\WOW6432Node\\";
 
@@ -153,9 +156,12 @@ bool MakeRegistryItem(const MachineItem& item, int bits, MadeMachine* machine) {
   if (!PlaceOfKey(item.path, bits, &place) || !MakeKey(place, machine, &key)) return false;
   bool ok = true;
   if (item.kind == "value") {
-    ok = RegSetValueExA(key, item.name.c_str(), 0, REG_SZ,
-                        reinterpret_cast<const BYTE*>(item.data.c_str()),
-                        static_cast<DWORD>(item.data.size() + 1)) == ERROR_SUCCESS;
+    ok = item.dword ? RegSetValueExA(key, item.name.c_str(), 0, REG_DWORD,
+                                     reinterpret_cast<const BYTE*>(&item.dwordData),
+                                     sizeof item.dwordData) == ERROR_SUCCESS
+                    : RegSetValueExA(key, item.name.c_str(), 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(item.data.c_str()),
+                                     static_cast<DWORD>(item.data.size() + 1)) == ERROR_SUCCESS;
     if (ok && !MadeKeyAt(*machine, place))
       machine->made.push_back(
           {MadeThing::kValue, L"", place.root, place.subkey, place.view, item.name});
@@ -192,6 +198,10 @@ bool BreakBarClass(const std::string& path) {
   }
   CloseHandle(file);
   return ok;
+}
+
+bool SamePath(const std::string& left, const std::string& right) {
+  return lstrcmpiA(left.c_str(), right.c_str()) == 0;
 }
 
 // What is already there that the scenario would make: nothing may be.
@@ -259,7 +269,103 @@ std::string Narrow(const std::wstring& wide) {
   return text;
 }
 
+// "d PATH", "f PATH read-only" or "l PATH" for a path and all below it.
+void ListTree(const std::string& path, std::set<std::string>* lines) {
+  const std::wstring literal = Literal(path);
+  const DWORD attributes = GetFileAttributesW(literal.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return;
+  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  lines->insert(std::string(link        ? "l "
+                            : directory ? "d "
+                                        : "f ") +
+                path + ((attributes & FILE_ATTRIBUTE_READONLY) != 0 ? " read-only" : ""));
+  if (!directory || link) return;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((literal + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0)
+      continue;
+    char name[MAX_PATH * 2] = "";
+    WideCharToMultiByte(CP_ACP, 0, found.cFileName, -1, name, sizeof name - 1, nullptr, nullptr);
+    ListTree(path + "\\" + name, lines);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+// Text in double quotes with backslashes and quotes escaped, as a
+// registry-editor file writes names and string data.
+std::string Quoted(const char* text, size_t length) {
+  std::string quoted = "\"";
+  for (size_t i = 0; i < length && text[i] != '\0'; ++i) {
+    if (text[i] == '\\' || text[i] == '"') quoted += '\\';
+    quoted += text[i];
+  }
+  return quoted + "\"";
+}
+
+std::string ValueLine(const char* name, DWORD type, const BYTE* data, DWORD size) {
+  std::string line = name[0] == '\0' ? "@" : Quoted(name, std::strlen(name));
+  char number[16];
+  if (type == REG_SZ) return line + "=" + Quoted(reinterpret_cast<const char*>(data), size);
+  if (type == REG_DWORD && size == 4) {
+    DWORD value;
+    std::memcpy(&value, data, 4);
+    std::snprintf(number, sizeof number, "%08lx", static_cast<unsigned long>(value));
+    return line + "=dword:" + number;
+  }
+  std::snprintf(number, sizeof number, "%lx", static_cast<unsigned long>(type));
+  line += std::string("=hex(") + number + "):";
+  for (DWORD i = 0; i < size; ++i) {
+    std::snprintf(number, sizeof number, i > 0 ? ",%02x" : "%02x", data[i]);
+    line += number;
+  }
+  return line;
+}
+
+// "key NAME" and "value NAME|LINE" for a key and everything below it.
+void ListKey(HKEY parent, const std::string& subkey, const std::string& shown, REGSAM view,
+             std::set<std::string>* lines) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(parent, subkey.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) return;
+  lines->insert("key " + shown);
+  char name[16384];
+  static BYTE data[65536];
+  for (DWORD index = 0;; ++index) {
+    DWORD nameLength = sizeof name;
+    DWORD size = sizeof data;
+    DWORD type = 0;
+    if (RegEnumValueA(key, index, name, &nameLength, nullptr, &type, data, &size) != ERROR_SUCCESS)
+      break;
+    lines->insert("value " + shown + "|" + ValueLine(name, type, data, size));
+  }
+  std::vector<std::string> children;
+  for (DWORD index = 0;; ++index) {
+    DWORD nameLength = sizeof name;
+    if (RegEnumKeyExA(key, index, name, &nameLength, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      break;
+    children.push_back(name);
+  }
+  RegCloseKey(key);
+  for (const std::string& child : children)
+    ListKey(parent, subkey + "\\" + child, shown + "\\" + child, view, lines);
+}
+
 }  // namespace
+
+void PrintEndState(const ScenarioDescription& scenario) {
+  std::set<std::string> lines;
+  for (const MachineItem& item : scenario.items)
+    if (item.kind == "file" || item.kind == "dir") ListTree(item.path, &lines);
+  ListTree(scenario.run.exe, &lines);
+  KeyPlace place;
+  PlaceOfKey(std::string("HKLM\\") + kUninstall, scenario.bits, &place);
+  ListKey(place.root, place.subkey, "Uninstall", place.view, &lines);
+  for (const std::string& line : lines) std::printf("# state %s\n", line.c_str());
+  std::fflush(stdout);
+}
 
 bool IsWow64() {
   using IsWow64ProcessCall = BOOL(WINAPI*)(HANDLE, PBOOL);
@@ -292,8 +398,10 @@ std::string ReasonToRefuseMachine() {
              "); nothing was changed";
   }
   HKEY key = nullptr;
-  const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstall, 0,
-                                    KEY_CREATE_SUB_KEY | KEY_SET_VALUE | KEY_QUERY_VALUE, &key);
+  // Where the Uninstall key is made (a machine may have none): only an
+  // administrator may make keys there.
+  const LONG opened = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallParent, 0,
+                                    KEY_CREATE_SUB_KEY | KEY_QUERY_VALUE, &key);
   if (opened != ERROR_SUCCESS)
     return "run it from an elevated prompt (Run as administrator): it writes the Uninstall key "
            "under HKLM and starts marlun.exe, which asks for elevation (error " +
@@ -316,6 +424,10 @@ bool PrepareMachine(const ScenarioDescription& scenario, const char* exeSource,
     }
   }
   for (const MachineItem& item : scenario.items) {
+    // The program's copy and the planted DLL stand for the items of their names.
+    if (item.kind == "file" && (SamePath(item.path, scenario.run.exe) ||
+                                (!scenario.plant.empty() && SamePath(item.path, scenario.plant))))
+      continue;
     const bool made = item.kind == "file"  ? MakeFile(item.path, nullptr, machine)
                       : item.kind == "dir" ? true
                                            : MakeRegistryItem(item, scenario.bits, machine);
@@ -331,8 +443,14 @@ bool PrepareMachine(const ScenarioDescription& scenario, const char* exeSource,
                " or the planted DLL (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
-  for (const MachineItem& item : scenario.items)
-    if (item.readOnly) SetFileAttributesW(Literal(item.path).c_str(), FILE_ATTRIBUTE_READONLY);
+  // Deepest first, so that a read-only directory is still written into.
+  for (size_t i = scenario.items.size(); i-- > 0;) {
+    const MachineItem& item = scenario.items[i];
+    if (!item.readOnly) continue;
+    const std::wstring literal = Literal(item.path);
+    SetFileAttributesW(literal.c_str(),
+                       GetFileAttributesW(literal.c_str()) | FILE_ATTRIBUTE_READONLY);
+  }
   // The marker is not made, but if the planted DLL leaves it, it goes too.
   if (!scenario.marker.empty())
     machine->made.push_back({MadeThing::kFile, Literal(scenario.marker), nullptr, "", 0, ""});

@@ -42,6 +42,13 @@ bool PrepareMachine(const ScenarioDescription& scenario, const char* exeSource,
 // The "end state" check: the items left against the kept ones.
 void CheckEndState(const ScenarioDescription& scenario);
 
+// With "snapshot": the end state whole, one "# state" line each, sorted: "d|f|l
+// PATH[ read-only]" for every item's path and everything below the item
+// directories (and the program's copy); "key Uninstall\..." and "value
+// Uninstall\...|<the value as a registry-editor file writes it>" for the
+// Uninstall key of the view the program sees and everything below it.
+void PrintEndState(const ScenarioDescription& scenario);
+
 // True when the file or directory exists (a literal path).
 bool PathExists(const std::string& path);
 

@@ -71,7 +71,10 @@ void RunScenario(const char* path, const std::string& exe, const std::string& pl
     if (!scenario.marker.empty())
       Check(!PathExists(scenario.marker), "the planted comctl32.dll is not loaded", "%s is there",
             scenario.marker.c_str());
-    CheckEndState(scenario);
+    if (scenario.snapshot)
+      PrintEndState(scenario);
+    else
+      CheckEndState(scenario);
   } else {
     Check(false, "machine made", "%s", problem.c_str());
   }

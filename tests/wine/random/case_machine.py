@@ -1,10 +1,10 @@
 """A generated case made concrete: the items on drive C:, the registry, the
-tail, the current directory and the environment; written onto a drive folder
-and read back from one, the same way for Wine and for the hosted program.
+tail, the current directory and the environment, as paths below C:\\; and
+the registry of an end state read back. The harness's machine writer makes
+the case on both sides.
 """
 
 import os
-import shutil
 
 from case_generator import PACKAGE_DIRS, PACKAGE_FILES
 
@@ -249,81 +249,6 @@ def registry_keys(case):
     return keys
 
 
-def _value_line(name, kind, data):
-    quoted = '"%s"' % name.replace("\\", "\\\\").replace('"', '\\"') if name else "@"
-    if kind == "dword":
-        return "%s=dword:%s" % (quoted, data)
-    return '%s="%s"' % (quoted, data.replace("\\", "\\\\").replace('"', '\\"'))
-
-
-def registry_text(keys, delete_first):
-    """A registry-editor file (version 5) with the keys; first deleting the
-    Uninstall key when asked, so that a reused Wine prefix starts clean."""
-    lines = ["Windows Registry Editor Version 5.00", ""]
-    if delete_first:
-        lines += ["[-%s\\Uninstall]" % UNINSTALL_PARENT, ""]
-    for names, values in keys:
-        lines.append("[%s]" % "\\".join([UNINSTALL_PARENT] + names))
-        lines += [_value_line(*value) for value in values]
-        lines.append("")
-    return "\r\n".join(lines) + "\r\n"
-
-
-def host_path(drive_folder, windows_path):
-    return os.path.join(drive_folder, *windows_path.split("\\")) if windows_path else drive_folder
-
-
-def write_entries(drive_folder, entries, exe, exe_from):
-    """Creates the entries on the drive folder; the program's copy at exe
-    comes from exe_from (None: a plain file stands for it)."""
-    for path, kind, _ in entries:
-        target = host_path(drive_folder, path)
-        try:
-            if kind == "dir":
-                os.makedirs(target, exist_ok=True)
-            else:
-                os.makedirs(os.path.dirname(target), exist_ok=True)
-                if not os.path.isdir(target):
-                    with open(target, "w") as out:
-                        out.write("marlith test file: %s\n" % path)
-        except (FileExistsError, NotADirectoryError):
-            pass  # a file stands where the entry's directory would be: no entry
-    target = host_path(drive_folder, exe)
-    os.makedirs(os.path.dirname(target), exist_ok=True)
-    if exe_from is not None:
-        shutil.copyfile(exe_from, target)
-        os.chmod(target, 0o755)
-    elif not os.path.exists(target):
-        with open(target, "w") as out:
-            out.write("the program's stand-in\n")
-    for path, _, read_only in entries:
-        if read_only and os.path.lexists(host_path(drive_folder, path)):
-            target = host_path(drive_folder, path)
-            os.chmod(target, os.stat(target).st_mode & ~0o222)
-
-
-def drive_listing(drive_folder, base, expected):
-    """Every entry of the drive folder that the base prefix lacks: "d|f|l path"
-    with " read-only" for entries without write permission; and "missing path"
-    for each expected base entry that is gone."""
-    lines = []
-    present = set()
-    for top, dirs, files in os.walk(drive_folder):
-        relative_top = os.path.relpath(top, drive_folder)
-        for name in dirs + files:
-            relative = os.path.normpath(os.path.join(relative_top, name))
-            if relative in base:
-                present.add(relative)
-                continue
-            full = os.path.join(top, name)
-            status = os.lstat(full)
-            kind = "l" if os.path.islink(full) else "d" if os.path.isdir(full) else "f"
-            mode = "" if status.st_mode & 0o200 else " read-only"
-            lines.append("%s %s%s" % (kind, relative.replace("/", "\\"), mode))
-    lines += ["missing " + path.replace("/", "\\") for path in expected - present]
-    return sorted(lines)
-
-
 def base_listing(drive_folder):
     """The relative paths of the base prefix's drive folder."""
     paths = set()
@@ -331,19 +256,6 @@ def base_listing(drive_folder):
         for name in dirs + files:
             paths.add(os.path.normpath(os.path.relpath(os.path.join(top, name), drive_folder)))
     return paths
-
-
-def remove_non_base(drive_folder, base):
-    """Takes a reused drive folder back to the base: removes what the base lacks."""
-    for top, dirs, files in os.walk(drive_folder):
-        relative_top = os.path.relpath(top, drive_folder)
-        for name in list(dirs):
-            if os.path.normpath(os.path.join(relative_top, name)) not in base:
-                shutil.rmtree(os.path.join(top, name))
-                dirs.remove(name)
-        for name in files:
-            if os.path.normpath(os.path.join(relative_top, name)) not in base:
-                os.unlink(os.path.join(top, name))
 
 
 def _decode(raw):

@@ -21,15 +21,15 @@ import threading
 import time
 import traceback
 
-from case_generator import describe, generate, simpler_changes
-from case_machine import (
-    UNINSTALL_PARENT, base_listing, drive_listing, host_path, machine_of, registry_listing,
-    registry_text, remove_non_base, write_entries)
-from intended_differences import explained, check_readme_table
-
 HERE = os.path.dirname(os.path.abspath(__file__))
-WINE_MACHINE = os.path.join(HERE, "..", "..", "..", "scripts", "lib", "wine_machine.sh")
-UNINSTALL_KEY = UNINSTALL_PARENT + "\\Uninstall"
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
+
+from case_generator import describe, generate, simpler_changes  # noqa: E402
+from case_machine import UNINSTALL_PARENT, base_listing, machine_of, registry_listing  # noqa: E402
+from intended_differences import explained, check_readme_table  # noqa: E402
+import machine as machine_writer  # noqa: E402
+from wine import WineMachine, windows_path_of  # noqa: E402
+
 HOSTED_SKELETON = ["windows\\system32", "users\\%s\\Desktop"]
 SHRINK_ATTEMPTS = 250
 SHRINKS = 4  # differing cases shrunk in one run; the others are shown as drawn
@@ -50,96 +50,109 @@ def run_fresh_copy(arguments, **options):
     return subprocess.run(arguments, **options)
 
 
-def windows_path_of(path):
-    return "Z:" + path.replace("/", "\\")
+def scenario_of(machine, base_dirs):
+    """The case as a scenario both sides are given: its entries (less those no
+    machine can hold: a file with entries below it, or a directory the base
+    prefix has; and
+    read-only only for files), its
+    registry keys, how the program is started; the end state listed whole."""
+    scenario = machine_writer.Scenario("random")
+    scenario.snapshot = True
+    scenario.exe = "C:\\" + machine["exe"]
+    scenario.install = scenario.exe if machine["exe_inside"] else None
+    scenario.tail = machine["tail"]
+    scenario.cwd = "C:\\" + machine["cwd"]
+    scenario.profile = machine["profile"]
+    scenario.profile_unset = machine["profile"] is None
+    scenario.hold = "C:\\" + machine["held"] if machine["held"] else None
+    # A file that another entry lies below is a directory on the machine.
+    folders = set()
+    for path, _, _ in machine["entries"]:
+        names = path.lower().split("\\")
+        folders.update("\\".join(names[:depth]) for depth in range(1, len(names)))
+    for path, kind, read_only in machine["entries"]:
+        folded = path.lower()
+        if (kind == "file" and folded in folders) or (kind == "dir" and folded in base_dirs):
+            continue
+        scenario.items.append((kind, "C:\\" + path))
+        # A read-only directory: the attribute set through the platform's
+        # own call makes Wine refuse RemoveDirectoryA, which the hosted
+        # stand-in does not model yet; files only until it does.
+        if read_only and kind == "file":
+            scenario.read_only.add("C:\\" + path)
+    for names, values in machine["registry"]:
+        key = "HKLM\\" + UNINSTALL_PARENT.split("\\", 1)[1] + "\\" + "\\".join(names)
+        scenario.key(key)
+        for name, kind, data in values:
+            scenario.value(key, name, int(data, 16) if kind == "dword" else data)
+    return scenario
+
+
+def walk_roots(scenario):
+    return [item[1] for item in scenario.items if item[0] in ("dir", "file")] + [scenario.exe]
+
+
+def below_drive(lines):
+    """File lines with their paths below C:\\ (no drive), as reports show them."""
+    return sorted(line.replace(" C:\\", " ", 1) for line in lines)
 
 
 class Lane:
     """One clone of the base prefix, its display and its warm wineserver."""
 
-    def __init__(self, number, options, base):
+    def __init__(self, number, options, base_dirs):
         self.options = options
-        self.base = base
+        self.base_dirs = base_dirs
         self.dir = os.path.join(options.scratch, "lane-%02d" % number)
-        self.prefix = os.path.join(self.dir, "prefix")
-        self.drive = os.path.join(self.prefix, "drive_c")
-        os.makedirs(self.dir)
-        subprocess.run(["bash", "-c", 'source "$1"; clone_prefix "$2" "$3"', "-", WINE_MACHINE,
-                        options.prefix, self.prefix], check=True)
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            display = numbers.readline().strip()
-        self.env = dict(os.environ, WINEPREFIX=self.prefix, DISPLAY=":" + display)
-        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        self.wine = WineMachine(options.prefix, self.dir)
+        self.description = os.path.join(self.dir, "case.txt")
 
     def close(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        self.wine.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def wine(self, arguments, env=None, timeout=60):
-        return subprocess.run(["wine"] + arguments, env=env or self.env, timeout=timeout,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    def run_wine(self, scenario):
+        """The case under Wine: the scenarios program makes it, runs it, lists
+        its end state and takes it away again."""
+        with open(self.description, "w", newline="\n") as out:
+            out.write(machine_writer.description_text(scenario))
+        run = subprocess.run(
+            ["wine", self.options.program, "--exe", windows_path_of(self.options.exe),
+             windows_path_of(self.description)],
+            env=self.wine.env, timeout=90, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        output = run.stdout.decode("utf-8", "replace").replace("\r", "").splitlines()
+        failures = ["FAIL " + line.split(" - ", 1)[-1].replace(" # ", " (", 1) + ")"
+                    for line in output if line.startswith("not ok ")]
+        status = "exit %d" % run.returncode + "".join("; " + line for line in failures)
+        state = [line[len("# state "):] for line in output if line.startswith("# state ")]
+        files = [line for line in state if line[:2] in ("d ", "f ", "l ")]
+        return {"status": status, "files": below_drive(files),
+                "registry": sorted(line for line in state if line[:2] not in ("d ", "f ", "l "))}
 
-    def run_wine(self, machine):
-        """The case under Wine: its end state (status, files, registry)."""
-        remove_non_base(self.drive, self.base)
-        write_entries(self.drive, machine["entries"], machine["exe"], self.options.exe)
-        imported = os.path.join(self.dir, "case.reg")
-        with open(imported, "w", newline="") as out:
-            out.write(registry_text(machine["registry"], delete_first=True))
-        self.wine(["regedit", "/s", windows_path_of(imported)])
-        env = dict(self.env, MARLUN_PROBE_SCENARIO="random", MARLUN_PROBE_END="bm_click",
-                   MARLUN_PROBE_EXE="C:\\" + machine["exe"], MARLUN_PROBE_TAIL=machine["tail"],
-                   MARLUN_PROBE_CWD="C:\\" + machine["cwd"])
-        if machine["profile"] is None:
-            env["MARLUN_PROBE_USERPROFILE_UNSET"] = "1"
-        elif machine["profile"] != "C:\\users\\" + self.options.user:
-            env["MARLUN_PROBE_USERPROFILE"] = machine["profile"]
-        if machine["held"]:
-            env["MARLUN_PROBE_HOLD"] = "C:\\" + machine["held"]
-        probe = self.wine([self.options.probe], env=env, timeout=90)
-        failures = [line for line in probe.stdout.decode("utf-8", "replace").splitlines()
-                    if line.startswith("FAIL")]
-        status = "exit %d" % probe.returncode + "".join("; " + line.strip() for line in failures)
-        exported = os.path.join(self.dir, "after.reg")
-        if os.path.exists(exported):
-            os.unlink(exported)
-        self.wine(["reg", "export", UNINSTALL_KEY, windows_path_of(exported), "/y"])
-        raw = open(exported, "rb").read() if os.path.exists(exported) else b""
-        return {"status": status, "files": drive_listing(self.drive, self.base, self.base),
-                "registry": registry_listing(raw)}
-
-    def run_hosted(self, machine):
-        """The case on the hosted program with an equivalent machine folder."""
+    def run_hosted(self, scenario):
+        """The case on the hosted program with a machine folder written from
+        the same scenario."""
         folder = os.path.join(self.dir, "machine")
         shutil.rmtree(folder, ignore_errors=True)
-        drive = os.path.join(folder, "drive_c")
-        skeleton = [path % self.options.user if "%" in path else path for path in HOSTED_SKELETON]
-        for path in skeleton:
-            os.makedirs(host_path(drive, path))
+        for path in HOSTED_SKELETON:
+            os.makedirs(machine_writer.host_path(folder, "C:\\" + path.replace("%s", self.options.user)))
         hosted = self.options.hosted
-        write_entries(drive, machine["entries"], machine["exe"], hosted if machine["exe_inside"] else None)
+        machine_writer.write_files(folder, scenario.items, scenario.read_only, scenario.exe,
+                                   hosted if scenario.install else None)
         with open(os.path.join(folder, "registry.reg"), "w", newline="") as out:
-            out.write(registry_text(machine["registry"], delete_first=False))
+            out.write(machine_writer.registry_text(scenario.items))
         env = {k: v for k, v in os.environ.items() if k.upper() != "USERPROFILE"}
         env.update(MARLUN_MACHINE=folder, windir="C:\\windows")
-        if machine["profile"] is not None:
-            env["USERPROFILE"] = machine["profile"]
-        program = host_path(drive, machine["exe"]) if machine["exe_inside"] else hosted
+        if not scenario.profile_unset:
+            env["USERPROFILE"] = scenario.profile
+        program = machine_writer.host_path(folder, scenario.exe) if scenario.install else hosted
         held = None
-        if machine["held"]:
-            held = os.open(host_path(drive, machine["held"]), os.O_RDONLY)
+        if scenario.hold:
+            held = os.open(machine_writer.host_path(folder, scenario.hold), os.O_RDONLY | os.O_CLOEXEC)
             fcntl.flock(held, fcntl.LOCK_EX)
         try:
-            run = run_fresh_copy([program, machine["tail"]], input=b"\r",
-                                 cwd=host_path(drive, machine["cwd"]), env=env, timeout=60,
+            run = run_fresh_copy([program, scenario.tail], input=b"\r",
+                                 cwd=machine_writer.host_path(folder, scenario.cwd), env=env, timeout=60,
                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         finally:
             if held is not None:
@@ -147,19 +160,16 @@ class Lane:
         status = "exit %d" % run.returncode
         if run.returncode != 0:
             status += "; " + run.stdout.decode("utf-8", "replace")[-300:].strip()
-        expected = set()
-        for path in skeleton:
-            names = path.split("\\")
-            expected |= set("/".join(names[:depth]) for depth in range(1, len(names) + 1))
         raw = open(os.path.join(folder, "registry.reg"), "rb").read()
-        return {"status": status, "files": drive_listing(drive, self.base, expected),
+        return {"status": status, "files": below_drive(machine_writer.tree_listing(folder, walk_roots(scenario))),
                 "registry": registry_listing(raw)}
 
     def differs(self, case):
         """Both end states and the differences between them that no intended one explains."""
         machine = machine_of(case, self.options.user)
-        wine = self.run_wine(machine)
-        hosted = self.run_hosted(machine)
+        scenario = scenario_of(machine, self.base_dirs)
+        wine = self.run_wine(scenario)
+        hosted = self.run_hosted(scenario)
         differences = []
         for part in ("status", "files", "registry"):
             left, right = wine[part], hosted[part]
@@ -233,7 +243,7 @@ def report(options, index, case, lane):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ("exe", "probe", "hosted", "prefix", "scratch", "user", "readme"):
+    for name in ("exe", "program", "hosted", "prefix", "scratch", "user", "readme"):
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--cases", type=int, required=True)
     parser.add_argument("--seed", required=True)
@@ -247,7 +257,7 @@ def main():
         return 1
 
     started = time.time()
-    base = base_listing(os.path.join(options.prefix, "drive_c"))
+    base_dirs = set(path.lower().replace("/", "\\") for path in base_listing(os.path.join(options.prefix, "drive_c")))
     indices = queue.Queue()
     for index in range(options.first, options.first + options.cases):
         indices.put(index)
@@ -258,7 +268,7 @@ def main():
     def work(number):
         lane = None
         try:
-            lane = Lane(number, options, base)
+            lane = Lane(number, options, base_dirs)
             while True:
                 try:
                     index = indices.get_nowait()

@@ -1,0 +1,276 @@
+"""A scenario's machine, written once for every side: as the description the
+scenarios program reads inside Windows or Wine, and as a hosted machine
+folder (drive folders and registry.reg) for the hosted program; read back
+as the items left.
+
+Items are ("dir", path), ("file", path), ("key", key) and ("value", key,
+name, data); paths are Windows paths with a drive, keys start with HKLM\\ or
+HKCU\\. A value's data is a string (REG_SZ) or an int (REG_DWORD).
+"""
+
+import os
+import shutil
+
+ROOT_NAMES = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
+
+
+class Scenario:
+    """One machine and one start of the program on it."""
+
+    def __init__(self, name, what=""):
+        self.name = name
+        self.what = what
+        self.bits = 32
+        self.exe = None  # where the program's copy is started from
+        self.install = None  # the install directory, when the program runs from inside it
+        self.tail = ""
+        self.command_line = None  # a whole command line instead of "<exe>" <tail>
+        self.cwd = "C:\\"
+        self.profile = None  # USERPROFILE ("" is set and empty); None with profile_unset
+        self.profile_unset = False
+        self.end = "bm_click"
+        self.full = False
+        self.hold = None
+        self.show = None
+        self.station = None
+        self.no_dialog = False
+        self.screenshot = False  # the runner takes a picture of the dialog before OK
+        self.plant = None
+        self.marker = None
+        self.base_size = None
+        self.items = []
+        self.read_only = set()
+        self.kept = []
+        self.snapshot = False  # the end state listed whole instead of checked
+        # What only the Wine lane sets up around the program.
+        self.screen = "1024x767"
+        self.dpi = None
+        self.trace_loads = False
+        self.hosted_differs = None  # why the hosted program is not held to it
+
+    def file(self, path):
+        self.items.append(("file", path))
+
+    def dir(self, path):
+        self.items.append(("dir", path))
+
+    def key(self, key):
+        self.items.append(("key", key))
+
+    def value(self, key, name, data):
+        self.items.append(("value", key, name, data))
+
+    def read_only_file(self, path):
+        if ("file", path) not in self.items:
+            self.file(path)
+        self.read_only.add(path)
+
+    def keep(self, *labels):
+        self.kept.extend(labels)
+
+
+def label(item):
+    """"file PATH", "key KEY", "value KEY|NAME": how kept lists name an item."""
+    if item[0] == "value":
+        return "value %s|%s" % (item[1], item[2])
+    return "%s %s" % item[:2]
+
+
+def description_text(scenario):
+    """The description file of the scenarios program (one directive a line)."""
+    lines = ["scenario " + scenario.name, "what " + scenario.what, "bits %d" % scenario.bits,
+             "exe " + scenario.exe, "tail " + scenario.tail, "cwd " + scenario.cwd,
+             "end " + scenario.end]
+    if scenario.command_line is not None:
+        lines.append("command-line " + scenario.command_line)
+    if scenario.profile_unset:
+        lines.append("profile-unset")
+    elif scenario.profile is not None:
+        lines.append("profile " + scenario.profile)
+    for flag, line in [(scenario.full, "full"), (scenario.no_dialog, "no-dialog"),
+                       (scenario.snapshot, "snapshot"), (scenario.screenshot, "screenshot")]:
+        if flag:
+            lines.append(line)
+    for field in ("hold", "show", "station", "plant", "marker", "base_size"):
+        value = getattr(scenario, field)
+        if value is not None:
+            lines.append("%s %s" % (field.replace("_", "-"), value))
+    for item in scenario.items:
+        if item[0] == "value":
+            kind = "value-dword" if isinstance(item[3], int) else "value"
+            data = "%08x" % item[3] if isinstance(item[3], int) else item[3]
+            lines.append("%s %s|%s|%s" % (kind, item[1], item[2], data))
+        elif item[0] == "file" and item[1] in scenario.read_only:
+            lines.append("read-only " + item[1])
+        else:
+            lines.append(label(item))
+            if item[0] == "dir" and item[1] in scenario.read_only:
+                lines.append("read-only " + item[1])
+    lines += ["kept " + kept for kept in scenario.kept]
+    for line in lines:
+        if "\n" in line or "\r" in line:
+            raise ValueError("a line break in a description line: %r" % line)
+    return "\n".join(lines) + "\n"
+
+
+def host_path(machine, windows_path):
+    """The host path of a Windows path with a drive, in a hosted machine folder."""
+    drive, rest = windows_path[0].lower(), windows_path[2:]
+    names = [name for name in rest.split("\\") if name]
+    return os.path.join(machine, "drive_" + drive, *names)
+
+
+def full_key_name(key):
+    root, _, rest = key.partition("\\")
+    return ROOT_NAMES.get(root.upper(), root) + ("\\" + rest if rest else "")
+
+
+def _quoted(text):
+    return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+
+
+def value_line(name, data):
+    """A registry-editor file's line for a value."""
+    name_text = _quoted(name) if name else "@"
+    if isinstance(data, int):
+        return "%s=dword:%08x" % (name_text, data)
+    return "%s=%s" % (name_text, _quoted(data))
+
+
+def registry_text(items, first_lines=()):
+    """The items' keys and values as a registry-editor file (version 5), each
+    key once (names match in any case), parents first as the items list them."""
+    keys = []
+    values = {}
+    for item in items:
+        if item[0] not in ("key", "value"):
+            continue
+        folded = item[1].lower()
+        if folded not in values:
+            keys.append(item[1])
+            values[folded] = []
+        if item[0] == "value":
+            values[folded].append(value_line(item[2], item[3]))
+    lines = ["Windows Registry Editor Version 5.00", ""] + list(first_lines)
+    for key in keys:
+        lines.append("[%s]" % full_key_name(key))
+        lines += values[key.lower()]
+        lines.append("")
+    return "\r\n".join(lines) + "\r\n"
+
+
+def write_files(machine, items, read_only=(), exe=None, exe_from=None):
+    """Creates the file-system items in a hosted machine folder (directories
+    first), the program's copy at exe from exe_from (a stand-in file when
+    None), read-only items last."""
+    for item in items:
+        if item[0] == "dir":
+            os.makedirs(host_path(machine, item[1]), exist_ok=True)
+    for item in items:
+        if item[0] != "file":
+            continue
+        path = host_path(machine, item[1])
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as out:
+            out.write("marlith test file: %s\n" % item[1])
+    if exe is not None:
+        path = host_path(machine, exe)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        if exe_from is not None:
+            shutil.copyfile(exe_from, path)
+            os.chmod(path, 0o755)
+        else:
+            with open(path, "w") as out:
+                out.write("the program's stand-in\n")
+    # Deepest first, so that a read-only directory is still written into.
+    for windows_path in sorted(read_only, key=len, reverse=True):
+        path = host_path(machine, windows_path)
+        if os.path.lexists(path):
+            os.chmod(path, os.stat(path).st_mode & ~0o222)
+
+
+def _decode(raw):
+    if raw[:2] == b"\xff\xfe":
+        return raw[2:].decode("utf-16-le")
+    return raw.decode("utf-8", "replace")
+
+
+def registry_names(raw):
+    """"key <full name>" and "value <full key name>|<name>" in lower case, from
+    a registry-editor file in UTF-8 or UTF-16 with BOM."""
+    names = set()
+    key = None
+    for line in _decode(raw).replace("\r", "").split("\n"):
+        if line.startswith("["):
+            key = line[1:].rstrip().rstrip("]").lower()
+            names.add("key " + key)
+        elif key is not None and line.startswith('"'):
+            names.add("value %s|%s" % (key, line[1:].split('"=', 1)[0].lower()))
+    return names
+
+
+def items_present(machine, items):
+    """The items found in a hosted machine folder after a run."""
+    raw = b""
+    registry = os.path.join(machine, "registry.reg")
+    if os.path.exists(registry):
+        raw = open(registry, "rb").read()
+    names = registry_names(raw)
+    present = []
+    for item in items:
+        if item[0] == "file":
+            found = os.path.isfile(host_path(machine, item[1]))
+        elif item[0] == "dir":
+            found = os.path.isdir(host_path(machine, item[1]))
+        elif item[0] == "key":
+            found = "key " + full_key_name(item[1]).lower() in names
+        else:
+            found = "value %s|%s" % (full_key_name(item[1]).lower(), item[2].lower()) in names
+        if found:
+            present.append(item)
+    return present
+
+
+def end_state_line(items, kept, present):
+    """The "end state" check line, as the scenarios program writes it: ok
+    with what was removed and kept, or FAIL with what is wrong."""
+    labels = [label(item) for item in items]
+    present_labels = [label(item) for item in present]
+    wrong = ["expected item never prepared: " + k for k in kept if k not in labels]
+    for item_label in labels:
+        if item_label in present_labels and item_label not in kept:
+            wrong.append("still there: " + item_label)
+        elif item_label not in present_labels and item_label in kept:
+            wrong.append("removed: " + item_label)
+    if wrong:
+        shown = wrong[:12] + (["and %d more" % (len(wrong) - 12)] if len(wrong) > 12 else [])
+        return False, "end state", "; ".join(shown)
+    shown = present_labels[:6] + (["and %d more" % (len(present_labels) - 6)]
+                                  if len(present_labels) > 6 else [])
+    return True, "end state: %d of %d items removed, kept: [%s]" % (
+        len(items) - len(present), len(items), "; ".join(shown)), ""
+
+
+def tree_listing(machine, roots):
+    """"d|f|l PATH[ read-only]" for each root path and everything below the
+    root directories, as the scenarios program's snapshot lists them."""
+    lines = set()
+    for root in roots:
+        top = host_path(machine, root)
+        if not os.path.lexists(top):
+            continue
+        lines.add(_entry_line(top, root))
+        if os.path.islink(top) or not os.path.isdir(top):
+            continue
+        for folder, dirs, files in os.walk(top):
+            relative = os.path.relpath(folder, top)
+            prefix = root if relative == "." else root + "\\" + relative.replace("/", "\\")
+            for name in dirs + files:
+                lines.add(_entry_line(os.path.join(folder, name), prefix + "\\" + name))
+    return sorted(lines)
+
+
+def _entry_line(path, windows_path):
+    status = os.lstat(path)
+    kind = "l" if os.path.islink(path) else "d" if os.path.isdir(path) else "f"
+    return "%s %s%s" % (kind, windows_path, "" if status.st_mode & 0o200 else " read-only")

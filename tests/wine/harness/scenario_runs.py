@@ -1,0 +1,146 @@
+"""One scenario on each lane: the scenarios program under Wine with the
+scenario's description, and the hosted program on a machine folder written
+from the same scenario. Each gives its report lines ("ok   NAME: what",
+"FAIL NAME: what (detail)", "note NAME: text")."""
+
+import fcntl
+import os
+import re
+import subprocess
+
+import machine
+from wine import WineMachine, windows_path_of
+
+# The library calls that Wine's relay trace shows for the program.
+TRACED_LOADS = "kernel32.SetDefaultDllDirectories;kernel32.LoadLibraryA;kernel32.LoadLibraryExA"
+EXPECTED_LOADS = 'SetDefaultDllDirectories(00000800) LoadLibraryA("C:\\\\windows\\\\system32\\\\comctl32.dll") '
+
+
+def report_lines(tap, name):
+    """The scenarios program's TAP as report lines."""
+    lines = []
+    for line in tap:
+        match = re.match(r"(not )?ok \d+ - (.*)$", line)
+        if match and match.group(1):
+            what, _, detail = match.group(2).partition(" # ")
+            lines.append("FAIL %s (%s)" % (what, detail))
+        elif match:
+            lines.append("ok   " + match.group(2))
+        elif line.startswith("# "):
+            lines.append("note " + line[2:])
+        elif line.startswith("Bail out!"):
+            lines.append("FAIL %s: the scenarios program refused (%s)" % (name, line))
+        elif not re.match(r"1\.\.\d+$|\d+ passed, \d+ failed$", line):
+            lines.append("note %s: %s" % (name, line))
+    return lines
+
+
+def check_load_trace(name, trace):
+    """From the trace: the search limited to the system directory first, then
+    comctl32 by its full path, and nothing else loaded by the program itself."""
+    calls = re.findall(r"Call KERNEL32\.((?:SetDefaultDllDirectories|LoadLibraryA|LoadLibraryExA)\([^)]*\))",
+                       trace)
+    traced = "".join(re.sub(r"^(\w+)\([0-9a-f]{8} ", r"\1(", call) + " " for call in calls)
+    what = "search limited to the system directory, then comctl32 loaded by its full path"
+    if traced == EXPECTED_LOADS:
+        return "ok   %s: %s" % (name, what)
+    return "FAIL %s: %s (traced: %s)" % (name, what, traced or "none")
+
+
+def run_wine(scenario, options, folder, shot=None):
+    """The scenario under Wine: a clone of the prefix, the Wine-only settings
+    around the program, then the scenarios program with its description."""
+    base = options.prefix64 if scenario.bits == 64 else options.prefix
+    wine = WineMachine(base, folder, screen=scenario.screen, bits=scenario.bits)
+    try:
+        description = os.path.join(folder, "scenario.txt")
+        with open(description, "w", newline="\n") as out:
+            out.write(machine.description_text(scenario))
+        env = dict(wine.env)
+        if scenario.plant:
+            # Native DLLs first, searched as Windows searches for a DLL that is not a known one.
+            env["WINEDLLOVERRIDES"] = env.get("WINEDLLOVERRIDES", "") + ";comctl32=n,b"
+        if scenario.trace_loads:
+            wine.reg_add("HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/d", TRACED_LOADS)
+            env["WINEDEBUG"] = "-all,+relay"
+        if scenario.dpi:
+            wine.reg_add("HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                         str(scenario.dpi))
+            wine.restart_wineserver()
+        errors = os.path.join(folder, "program.err")
+        with open(errors, "wb") as err:
+            output, status = wine.serve(
+                [options.program, "--runner", "--exe", windows_path_of(options.exe), "--planted",
+                 windows_path_of(options.planted), windows_path_of(description)],
+                env=env, stderr=err, shot=shot or os.path.join(folder, "dialog.png"))
+        lines = report_lines(output, scenario.name)
+        if status != 0 and not any(line.startswith("FAIL ") for line in lines):
+            tail = open(errors, "rb").read()[-300:].decode("utf-8", "replace").replace("\n", " ")
+            lines.append("FAIL %s: the scenarios program ended with status %d (%s)" % (
+                scenario.name, status, tail))
+        if scenario.trace_loads:
+            lines.append(check_load_trace(scenario.name, open(errors, "rb").read().decode("utf-8", "replace")))
+        return lines
+    finally:
+        wine.close()
+
+
+def hosted_skip(scenario):
+    """Why the hosted program is not run for a scenario, or None."""
+    if scenario.hosted_differs:
+        return "an intended difference: " + scenario.hosted_differs
+    if scenario.command_line is not None:
+        return "the hosted program's tail is its arguments"
+    if scenario.bits == 64:
+        return "the hosted stand-in is a 32-bit machine"
+    if scenario.no_dialog:
+        return "the hosted program's template is built in"
+    return None
+
+
+def run_hosted(scenario, options, folder):
+    """The scenario on the hosted program: the same items on a machine folder,
+    the program started the same way, OK pressed by a key byte on stdin."""
+    label = "hosted " + scenario.name
+    skip = hosted_skip(scenario)
+    if skip:
+        return ["note %s: not run, %s" % (label, skip)]
+    folder = os.path.join(folder, "machine")
+    os.makedirs(os.path.join(folder, "drive_c", "windows", "system32"))
+    inside = scenario.install is not None
+    if inside:
+        machine.write_files(folder, scenario.items, scenario.read_only, scenario.exe, options.hosted)
+    else:
+        machine.write_files(folder, scenario.items, scenario.read_only)
+    with open(os.path.join(folder, "registry.reg"), "w", newline="") as out:
+        out.write(machine.registry_text(scenario.items))
+    # Started from inside the machine when the scenario runs from the install
+    # directory, from outside it otherwise.
+    program = machine.host_path(folder, scenario.exe) if inside else options.hosted
+    env = {k: v for k, v in os.environ.items() if k.upper() != "USERPROFILE"}
+    env.update(MARLUN_MACHINE=folder, windir="C:\\windows")
+    if not scenario.profile_unset:
+        env["USERPROFILE"] = scenario.profile
+    held = None
+    if scenario.hold:
+        # A file in use: an flock held here, not inherited by the program.
+        held = os.open(machine.host_path(folder, scenario.hold), os.O_RDONLY | os.O_CLOEXEC)
+        fcntl.flock(held, fcntl.LOCK_EX)
+    try:
+        run = subprocess.run([program, scenario.tail], input=b"\r", env=env, timeout=60,
+                             cwd=machine.host_path(folder, scenario.cwd), stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT)
+    finally:
+        if held is not None:
+            os.close(held)
+    lines = []
+    what = "ends with status 0 after OK"
+    if run.returncode == 0:
+        lines.append("ok   %s: %s" % (label, what))
+    else:
+        output = run.stdout.decode("utf-8", "replace")[-300:].replace("\n", " ")
+        lines.append("FAIL %s: %s (status %d: %s)" % (label, what, run.returncode, output))
+    passed, text, detail = machine.end_state_line(
+        scenario.items, scenario.kept, machine.items_present(folder, scenario.items))
+    lines.append("ok   %s: %s" % (label, text) if passed else "FAIL %s: %s (%s)" % (label, text, detail))
+    return lines
