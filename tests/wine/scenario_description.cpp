@@ -81,6 +81,8 @@ bool ApplyLine(const std::string& name, const std::string& rest, ScenarioDescrip
     run.showState = std::atoi(rest.c_str());
   else if (name == "station")
     run.unseen = rest == "unseen";
+  else if (name == "dpi")
+    scenario->dpi = std::atoi(rest.c_str());
   else if (name == "screenshot")
     run.mode = "screenshot";
   else if (name == "no-dialog")

@@ -10,6 +10,7 @@
 //   hold PATH              show N               station unseen
 //   no-dialog              plant PATH           marker PATH
 //   base-size WxH          screenshot (the runner is asked for one before OK)
+//   dpi N                  the display's dpi the scaled layout needs
 //   dir PATH   file PATH   key KEY   value KEY|NAME|DATA
 //   read-only PATH         a read-only file, or an item above made read-only
 //   value-dword KEY|NAME|HEX
@@ -53,6 +54,7 @@ struct ScenarioDescription {
   std::vector<MachineItem> items;  // in order, parents before children
   std::vector<std::string> kept;   // labels of the items that must remain
   bool snapshot = false;           // the end state printed whole
+  int dpi = 0;                     // the display's dpi a scaled check needs, when not 0
 };
 
 // Reads a description; false with *error set for a line it does not know.

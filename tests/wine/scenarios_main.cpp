@@ -4,14 +4,16 @@
 // everything made is removed again. Prints TAP and "N passed, M failed".
 //
 //   marlun-scenarios.exe [--exe MARLUN.exe] [--planted COMCTL32.dll] [--runner]
-//                        DESCRIPTION...
+//                        DESCRIPTION|FOLDER...
 //   marlun-scenarios.exe --measure [--exe MARLUN.exe]
 //
+// A folder stands for the descriptions (*.txt) in it, in name order.
 // --exe defaults to marlun.exe beside this program (or in the folder above),
 // --planted to planted\comctl32.dll beside it; --runner sends requests for real keys and
 // clicks to the runner on standard input and output instead of making them here.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,6 +65,14 @@ void RunScenario(const char* path, const std::string& exe, const std::string& pl
     Note("not run: needs 64-bit Windows");
     return;
   }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  if (scenario.dpi != 0 && dpi != scenario.dpi) {
+    // The display is the machine's own: the scaled layout is checked where it is at that dpi.
+    Note("the display is at %d dpi, not %d: the scaled layout is not checked", dpi, scenario.dpi);
+    scenario.run.baseSize.clear();
+  }
   MadeMachine machine;
   std::string problem;
   if (PrepareMachine(scenario, exe.c_str(), planted.c_str(), &machine, &problem)) {
@@ -82,13 +92,37 @@ void RunScenario(const char* path, const std::string& exe, const std::string& pl
   if (!stayed.empty()) Check(false, "everything it made removed", "left:%s", stayed.c_str());
 }
 
+// The files named, a folder standing for its *.txt files in name order.
+std::vector<std::string> DescriptionFiles(const std::vector<std::string>& named) {
+  std::vector<std::string> files;
+  for (const std::string& path : named) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      files.push_back(path);
+      continue;
+    }
+    std::vector<std::string> inside;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + "\\*.txt").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        inside.push_back(path + "\\" + found.cFileName);
+      } while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    std::sort(inside.begin(), inside.end());
+    files.insert(files.end(), inside.begin(), inside.end());
+  }
+  return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string exe = BesideThisProgram("marlun.exe");
   std::string planted = BesideThisProgram("planted\\comctl32.dll");
   bool measure = false;
-  std::vector<const char*> descriptions;
+  std::vector<std::string> descriptions;
   SetRunnerAttached(false);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--exe") == 0 && i + 1 < argc)
@@ -113,7 +147,8 @@ int main(int argc, char** argv) {
     std::printf("Bail out! %s\n", refusal.c_str());
     return 2;
   }
-  for (const char* path : descriptions) RunScenario(path, exe, planted);
+  for (const std::string& path : DescriptionFiles(descriptions))
+    RunScenario(path.c_str(), exe, planted);
   std::printf("1..%d\n%d passed, %d failed\n", PassedChecks() + FailedChecks(), PassedChecks(),
               FailedChecks());
   return FailedChecks() == 0 ? 0 : 1;

@@ -1,6 +1,7 @@
 """The names of the passed checks in a run's report, scenario by scenario:
 each "ok" line without what an end state lists. Given a second report, the
-names that one has and the other lacks.
+names that one has and the other lacks. tests/wine/check_names.txt is such a
+report of names only.
 
   python3 tests/wine/harness/check_names.py REPORT [OTHER_REPORT]
 """

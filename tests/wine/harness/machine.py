@@ -13,6 +13,15 @@ import shutil
 
 ROOT_NAMES = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
 
+# The package's directories and files below its install directory.
+PACKAGE_DIRS = ["doc", "data"]
+PACKAGE_FILES = (
+    ["doc\\README.HTM", "doc\\LICENSE"]
+    + ["data\\pic%02d.rgb" % n for n in range(1, 27)]
+    + ["data\\snd%02d.wav" % n for n in range(1, 14)]
+    + ["marlith.exe", "marlsd.exe", "marlun.exe"]
+)
+
 
 class Scenario:
     """One machine and one start of the program on it."""
@@ -68,6 +77,19 @@ class Scenario:
     def keep(self, *labels):
         self.kept.extend(labels)
 
+    def package_files(self, folder, with_marlun=True):
+        """The package's directories and files below folder, in the order an
+        installer makes them; marlun.exe too unless told otherwise."""
+        self.dir(folder)
+        for name in PACKAGE_DIRS:
+            self.dir(folder + "\\" + name)
+            for path in PACKAGE_FILES:
+                if path.startswith(name + "\\"):
+                    self.file(folder + "\\" + path)
+        for path in PACKAGE_FILES:
+            if "\\" not in path and (with_marlun or path != "marlun.exe"):
+                self.file(folder + "\\" + path)
+
 
 def label(item):
     """"file PATH", "key KEY", "value KEY|NAME": how kept lists name an item."""
@@ -91,7 +113,7 @@ def description_text(scenario):
                        (scenario.snapshot, "snapshot"), (scenario.screenshot, "screenshot")]:
         if flag:
             lines.append(line)
-    for field in ("hold", "show", "station", "plant", "marker", "base_size"):
+    for field in ("hold", "show", "station", "plant", "marker", "base_size", "dpi"):
         value = getattr(scenario, field)
         if value is not None:
             lines.append("%s %s" % (field.replace("_", "-"), value))

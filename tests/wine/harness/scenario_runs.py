@@ -16,6 +16,16 @@ TRACED_LOADS = "kernel32.SetDefaultDllDirectories;kernel32.LoadLibraryA;kernel32
 EXPECTED_LOADS = 'SetDefaultDllDirectories(00000800) LoadLibraryA("C:\\\\windows\\\\system32\\\\comctl32.dll") '
 
 
+def program_arguments(exe, descriptions, runner=False, planted=None):
+    """The scenarios program's arguments: under Wine with the runner and the
+    planted DLL's place; on Windows (tests/windows/README.md and its
+    workflow) the same without them."""
+    arguments = (["--runner"] if runner else []) + ["--exe", exe]
+    if planted:
+        arguments += ["--planted", planted]
+    return arguments + list(descriptions)
+
+
 def report_lines(tap, name):
     """The scenarios program's TAP as report lines."""
     lines = []
@@ -70,8 +80,8 @@ def run_wine(scenario, options, folder, shot=None):
         errors = os.path.join(folder, "program.err")
         with open(errors, "wb") as err:
             output, status = wine.serve(
-                [options.program, "--runner", "--exe", windows_path_of(options.exe), "--planted",
-                 windows_path_of(options.planted), windows_path_of(description)],
+                [options.program] + program_arguments(windows_path_of(options.exe), [windows_path_of(description)],
+                                                      runner=True, planted=windows_path_of(options.planted)),
                 env=env, stderr=err, shot=shot or os.path.join(folder, "dialog.png"))
         lines = report_lines(output, scenario.name)
         if status != 0 and not any(line.startswith("FAIL ") for line in lines):

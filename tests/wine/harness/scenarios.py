@@ -51,18 +51,7 @@ class Build:
             self.s.install = self.install
 
     def package_files(self, folder):
-        s = self.s
-        s.dir(folder)
-        s.dir(folder + "\\doc")
-        s.file(folder + "\\doc\\README.HTM")
-        s.file(folder + "\\doc\\LICENSE")
-        s.dir(folder + "\\data")
-        for n in range(1, 27):
-            s.file(folder + "\\data\\pic%02d.rgb" % n)
-        for n in range(1, 14):
-            s.file(folder + "\\data\\snd%02d.wav" % n)
-        s.file(folder + "\\marlith.exe")
-        s.file(folder + "\\marlsd.exe")
+        self.s.package_files(folder, with_marlun=False)
 
     def package_registry(self):
         self.s.key(PACKAGE_KEY)

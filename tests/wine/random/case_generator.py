@@ -10,13 +10,7 @@ defaults one at a time.
 import copy
 import random
 
-PACKAGE_DIRS = ["doc", "data"]
-PACKAGE_FILES = (
-    ["doc\\README.HTM", "doc\\LICENSE"]
-    + ["data\\pic%02d.rgb" % n for n in range(1, 27)]
-    + ["data\\snd%02d.wav" % n for n in range(1, 14)]
-    + ["marlith.exe", "marlsd.exe", "marlun.exe"]
-)
+from machine import PACKAGE_DIRS, PACKAGE_FILES  # noqa: F401 (case_machine takes them from here)
 DEFAULT_INSTALL = ["Apps", "Marlith"]
 NAME_POOL = ["Apps", "Marlith", "Program Files", "M", "x.y", "Tools", "a b"]
 FILE_STATES = ["absent", "lower", "upper", "read-only", "dir"]
