@@ -88,6 +88,8 @@ bool DoLocally(char* request) {
 
 void SetRunnerAttached(bool attached) { g_runnerAttached = attached; }
 
+bool RunnerAttached() { return g_runnerAttached; }
+
 bool AskRunner(const char* format, ...) {
   char request[300];
   va_list args;

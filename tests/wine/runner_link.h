@@ -7,10 +7,12 @@
 // With a runner (the default), requests go out as "ask <request>" lines;
 // without one they are carried out by the program itself.
 void SetRunnerAttached(bool attached);
+bool RunnerAttached();
 
 // Prints "ask <request>" and waits for the runner's "done" on standard input.
-// Requests: "key <xdotool keys>", "click <x> <y>", "shot <x> <y> <width> <height>".
-// Without a runner: keys and clicks through SendInput; a shot is refused.
+// Requests: "key <xdotool keys>", "click <x> <y>", "shot <x> <y> <width> <height>",
+// "link <path>|<target>", "unlink <path>" (a user's link, made on the host).
+// Without a runner: keys and clicks through SendInput; anything else is refused.
 bool AskRunner(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 #endif

@@ -81,7 +81,11 @@ bool ApplyLine(const std::string& name, const std::string& rest, ScenarioDescrip
     run.showState = std::atoi(rest.c_str());
   else if (name == "station")
     run.unseen = rest == "unseen";
-  else if (name == "dpi")
+  else if (name == "link") {
+    const size_t bar = rest.find('|');
+    if (bar == std::string::npos) return false;
+    scenario->links.emplace_back(rest.substr(0, bar), rest.substr(bar + 1));
+  } else if (name == "dpi")
     scenario->dpi = std::atoi(rest.c_str());
   else if (name == "screenshot")
     run.mode = "screenshot";

@@ -13,6 +13,8 @@
 //   dpi N                  the display's dpi the scaled layout needs
 //   dir PATH   file PATH   key KEY   value KEY|NAME|DATA
 //   read-only PATH         a read-only file, or an item above made read-only
+//   link PATH|TARGET       a user's link at PATH to the directory TARGET, made
+//                          after the items (a junction; under Wine the runner's)
 //   value-dword KEY|NAME|HEX
 //   kept dir PATH | file PATH | key KEY | value KEY|NAME
 //   snapshot               the end state printed whole ("# state" lines)
@@ -27,6 +29,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "probe_options.h"
@@ -53,8 +56,9 @@ struct ScenarioDescription {
   std::string marker;              // a file that must not appear (removed after)
   std::vector<MachineItem> items;  // in order, parents before children
   std::vector<std::string> kept;   // labels of the items that must remain
-  bool snapshot = false;           // the end state printed whole
-  int dpi = 0;                     // the display's dpi a scaled check needs, when not 0
+  std::vector<std::pair<std::string, std::string>> links;  // a user's link, where to
+  bool snapshot = false;                                   // the end state printed whole
+  int dpi = 0;  // the display's dpi a scaled check needs, when not 0
 };
 
 // Reads a description; false with *error set for a line it does not know.

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "probe_report.h"
+#include "runner_link.h"
 
 namespace {
 
@@ -204,6 +205,66 @@ bool SamePath(const std::string& left, const std::string& right) {
   return lstrcmpiA(left.c_str(), right.c_str()) == 0;
 }
 
+// The layout of a mount point's reparse data, as the platform documents it
+// (REPARSE_DATA_BUFFER, MountPointReparseBuffer).
+struct MountPointData {
+  DWORD tag;
+  WORD dataLength;
+  WORD reserved;
+  WORD substituteOffset;
+  WORD substituteLength;
+  WORD printOffset;
+  WORD printLength;
+  WCHAR names[1024];
+};
+
+constexpr DWORD kMountPointTag = 0xA0000003;    // IO_REPARSE_TAG_MOUNT_POINT
+constexpr DWORD kSetReparsePoint = 0x000900A4;  // FSCTL_SET_REPARSE_POINT
+
+// A junction at path to the directory target, as an ordinary user may make
+// one (no privilege needed, unlike a symbolic link).
+bool MakeJunction(const std::string& path, const std::string& target) {
+  const std::wstring link = Literal(path);
+  const std::wstring printName = Literal(target).substr(4);
+  const std::wstring substitute = L"\\??\\" + printName;
+  MountPointData data;
+  ZeroMemory(&data, sizeof data);
+  const size_t characters = substitute.size() + 1 + printName.size() + 1;
+  if (characters > sizeof data.names / sizeof data.names[0]) return false;
+  std::memcpy(data.names, substitute.c_str(), (substitute.size() + 1) * sizeof(WCHAR));
+  std::memcpy(data.names + substitute.size() + 1, printName.c_str(),
+              (printName.size() + 1) * sizeof(WCHAR));
+  data.tag = kMountPointTag;
+  data.substituteLength = static_cast<WORD>(substitute.size() * sizeof(WCHAR));
+  data.printOffset = static_cast<WORD>((substitute.size() + 1) * sizeof(WCHAR));
+  data.printLength = static_cast<WORD>(printName.size() * sizeof(WCHAR));
+  data.dataLength = static_cast<WORD>(8 + characters * sizeof(WCHAR));
+  if (!CreateDirectoryW(link.c_str(), nullptr)) return false;
+  HANDLE handle = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  DWORD returned = 0;
+  const bool made = handle != INVALID_HANDLE_VALUE &&
+                    DeviceIoControl(handle, kSetReparsePoint, &data, 8 + data.dataLength, nullptr,
+                                    0, &returned, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  if (!made) RemoveDirectoryW(link.c_str());
+  return made;
+}
+
+// A user's link: under Wine the runner makes it on the host (a link there
+// that an ordinary user owns); on Windows a junction.
+bool MakeLink(const std::string& path, const std::string& target, MadeMachine* machine) {
+  if (!MakeDirectories(Parent(path), machine)) return false;
+  if (RunnerAttached()) {
+    if (!AskRunner("link %s|%s", path.c_str(), target.c_str())) return false;
+    machine->made.push_back({MadeThing::kRunnersLink, Literal(path), nullptr, "", 0, ""});
+    return true;
+  }
+  if (!MakeJunction(path, target)) return false;
+  machine->made.push_back({MadeThing::kLink, Literal(path), nullptr, "", 0, ""});
+  return true;
+}
+
 // What is already there that the scenario would make: nothing may be.
 std::string ForeignItem(const ScenarioDescription& scenario) {
   for (const MachineItem& item : scenario.items) {
@@ -215,6 +276,8 @@ std::string ForeignItem(const ScenarioDescription& scenario) {
   }
   for (const std::string* path : {&scenario.run.exe, &scenario.plant, &scenario.marker})
     if (!path->empty() && PathExists(*path)) return "file " + *path;
+  for (const auto& link : scenario.links)
+    if (PathExists(link.first)) return "link " + link.first;
   return "";
 }
 
@@ -361,8 +424,20 @@ void PrintEndState(const ScenarioDescription& scenario) {
     if (item.kind == "file" || item.kind == "dir") ListTree(item.path, &lines);
   ListTree(scenario.run.exe, &lines);
   KeyPlace place;
-  PlaceOfKey(std::string("HKLM\\") + kUninstall, scenario.bits, &place);
+  const std::string uninstall = std::string("HKLM\\") + kUninstall;
+  PlaceOfKey(uninstall, scenario.bits, &place);
   ListKey(place.root, place.subkey, "Uninstall", place.view, &lines);
+  // Keys elsewhere, by their full names as the description spells them.
+  for (const MachineItem& item : scenario.items) {
+    const bool below = item.path.size() > uninstall.size() && item.path[uninstall.size()] == '\\' &&
+                       _strnicmp(item.path.c_str(), uninstall.c_str(), uninstall.size()) == 0;
+    if (item.kind != "key" || below || SamePath(item.path, uninstall) ||
+        !PlaceOfKey(item.path, scenario.bits, &place))
+      continue;
+    const std::string root =
+        place.root == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+    ListKey(place.root, place.subkey, root + item.path.substr(4), place.view, &lines);
+  }
   for (const std::string& line : lines) std::printf("# state %s\n", line.c_str());
   std::fflush(stdout);
 }
@@ -411,7 +486,9 @@ std::string ReasonToRefuseMachine() {
 }
 
 bool PrepareMachine(const ScenarioDescription& scenario, const char* exeSource,
-                    const char* plantedSource, MadeMachine* machine, std::string* problem) {
+                    const char* plantedSource, MadeMachine* machine, std::string* problem,
+                    bool* unsupported) {
+  *unsupported = false;
   const std::string foreign = ForeignItem(scenario);
   if (!foreign.empty()) {
     *problem = foreign + " is already there and not this program's; scenario not run";
@@ -442,6 +519,15 @@ bool PrepareMachine(const ScenarioDescription& scenario, const char* exeSource,
     *problem = "can't place the program's copy " + scenario.run.exe +
                " or the planted DLL (error " + std::to_string(GetLastError()) + ")";
     return false;
+  }
+  for (const auto& link : scenario.links) {
+    if (!MakeLink(link.first, link.second, machine)) {
+      const DWORD error = GetLastError();
+      *problem = "can't make the link " + link.first + " (error " + std::to_string(error) + ")";
+      // A file system (or Wine) that makes no junctions: the scenario can't be had here.
+      *unsupported = error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+      return false;
+    }
   }
   // Deepest first, so that a read-only directory is still written into.
   for (size_t i = scenario.items.size(); i-- > 0;) {
@@ -503,6 +589,13 @@ std::string RemoveMadeMachine(MadeMachine* machine) {
         RegDeleteValueA(key, thing.name.c_str());
         RegCloseKey(key);
       }
+    } else if (thing.kind == MadeThing::kRunnersLink) {
+      const std::string path = Narrow(thing.path);
+      if (!AskRunner("unlink %s", path.c_str())) stayed += " " + path;
+    } else if (thing.kind == MadeThing::kLink) {
+      RemoveDirectoryW(thing.path.c_str());  // the junction itself, never what it leads to
+      if (GetFileAttributesW(thing.path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        stayed += " " + Narrow(thing.path);
     } else {
       // The program's image may be held a moment after its process ended.
       for (int tries = 0; tries < 20; ++tries, Sleep(50)) {

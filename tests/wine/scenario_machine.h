@@ -10,10 +10,10 @@
 
 #include "scenario_description.h"
 
-// One thing this program made: a file or directory (a literal \\?\ path), a
-// key, or a value in a key it did not make.
+// One thing this program made: a file, directory or link (by a literal path
+// that starts with the \\?\ prefix), a key, or a value in a key it did not make.
 struct MadeThing {
-  enum Kind { kFile, kDirectory, kKey, kValue } kind;
+  enum Kind { kFile, kDirectory, kKey, kValue, kLink, kRunnersLink } kind;
   std::wstring path;  // files and directories
   HKEY root;          // keys and values
   std::string subkey;
@@ -34,10 +34,12 @@ bool IsWow64();
 std::string ReasonToRefuseMachine();
 
 // Makes the scenario's items (and the program's copy from exeSource, the
-// planted DLL from plantedSource); false with *problem when an item already
-// exists that is not this program's (nothing is changed then) or can't be made.
+// planted DLL from plantedSource, the links); false with *problem when an item
+// already exists that is not this program's (nothing is changed then) or can't
+// be made, and *unsupported when this system can't make it at all (a junction).
 bool PrepareMachine(const ScenarioDescription& scenario, const char* exeSource,
-                    const char* plantedSource, MadeMachine* machine, std::string* problem);
+                    const char* plantedSource, MadeMachine* machine, std::string* problem,
+                    bool* unsupported);
 
 // The "end state" check: the items left against the kept ones.
 void CheckEndState(const ScenarioDescription& scenario);

@@ -75,7 +75,8 @@ void RunScenario(const char* path, const std::string& exe, const std::string& pl
   }
   MadeMachine machine;
   std::string problem;
-  if (PrepareMachine(scenario, exe.c_str(), planted.c_str(), &machine, &problem)) {
+  bool unsupported = false;
+  if (PrepareMachine(scenario, exe.c_str(), planted.c_str(), &machine, &problem, &unsupported)) {
     Note("machine made: %u items", static_cast<unsigned>(scenario.items.size()));
     RunAndCheckProgram(scenario.run);
     if (!scenario.marker.empty())
@@ -85,6 +86,8 @@ void RunScenario(const char* path, const std::string& exe, const std::string& pl
       PrintEndState(scenario);
     else
       CheckEndState(scenario);
+  } else if (unsupported) {
+    Note("not run: %s, which this system can't make", problem.c_str());
   } else {
     Check(false, "machine made", "%s", problem.c_str());
   }

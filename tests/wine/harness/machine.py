@@ -50,11 +50,13 @@ class Scenario:
         self.items = []
         self.read_only = set()
         self.kept = []
+        self.links = []  # [path, target]: an ordinary user's links to directories
         self.snapshot = False  # the end state listed whole instead of checked
         # What only the Wine lane sets up around the program.
         self.screen = "1024x767"
         self.dpi = None
         self.trace_loads = False
+        self.trace_files = False
         self.hosted_differs = None  # why the hosted program is not held to it
 
     def file(self, path):
@@ -128,6 +130,7 @@ def description_text(scenario):
             lines.append(label(item))
             if item[0] == "dir" and item[1] in scenario.read_only:
                 lines.append("read-only " + item[1])
+    lines += ["link %s|%s" % (path, target) for path, target in scenario.links]
     lines += ["kept " + kept for kept in scenario.kept]
     for line in lines:
         if "\n" in line or "\r" in line:
@@ -209,6 +212,17 @@ def write_files(machine, items, read_only=(), exe=None, exe_from=None):
         path = host_path(machine, windows_path)
         if os.path.lexists(path):
             os.chmod(path, os.stat(path).st_mode & ~0o222)
+
+
+def make_link(machine, path, target):
+    """An ordinary user's link at path to target, relative, so that it leads
+    to the same place in every drive folder (Wine counts every file as the
+    prefix user's; the stand-in looks at the owner)."""
+    link = host_path(machine, path)
+    os.makedirs(os.path.dirname(link), exist_ok=True)
+    os.symlink(os.path.relpath(host_path(machine, target), os.path.dirname(link)), link)
+    if os.getuid() == 0:
+        os.lchown(link, 1000, 1000)
 
 
 def _decode(raw):

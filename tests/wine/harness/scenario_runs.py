@@ -13,6 +13,8 @@ from wine import WineMachine, windows_path_of
 
 # The library calls that Wine's relay trace shows for the program.
 TRACED_LOADS = "kernel32.SetDefaultDllDirectories;kernel32.LoadLibraryA;kernel32.LoadLibraryExA"
+# The file calls that take a path, for a scenario that traces them.
+TRACED_FILES = "kernel32.GetFullPathNameA;kernel32.CreateFileA;kernel32.DeleteFileA;kernel32.RemoveDirectoryA"
 EXPECTED_LOADS = 'SetDefaultDllDirectories(00000800) LoadLibraryA("C:\\\\windows\\\\system32\\\\comctl32.dll") '
 
 
@@ -57,6 +59,18 @@ def check_load_trace(name, trace):
     return "FAIL %s: %s (traced: %s)" % (name, what, traced or "none")
 
 
+def check_file_trace(name, trace):
+    """From the trace: file calls were made (the shortcut row's at least), and
+    none got a path starting with two separators (the trace doubles each
+    backslash)."""
+    calls = len(re.findall(r"Call KERNEL32\.(?:GetFullPathNameA|CreateFileA|DeleteFileA|RemoveDirectoryA)\(", trace))
+    servers = re.findall(r'Call KERNEL32\.[A-Za-z]+\([0-9a-f]{8} "(?:\\\\|/)(?:\\\\|/)[^\n]*', trace)[:3]
+    what = "%d file calls traced, none with a path that names a server" % calls
+    if calls > 0 and not servers:
+        return "ok   %s: %s" % (name, what)
+    return "FAIL %s: %s (%s)" % (name, what, "; ".join(servers) or "no calls")
+
+
 def run_wine(scenario, options, folder, shot=None):
     """The scenario under Wine: a clone of the prefix, the Wine-only settings
     around the program, then the scenarios program with its description."""
@@ -73,6 +87,9 @@ def run_wine(scenario, options, folder, shot=None):
         if scenario.trace_loads:
             wine.reg_add("HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/d", TRACED_LOADS)
             env["WINEDEBUG"] = "-all,+relay"
+        if scenario.trace_files:
+            wine.reg_add("HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/d", TRACED_FILES)
+            env["WINEDEBUG"] = "-all,+relay"
         if scenario.dpi:
             wine.reg_add("HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
                          str(scenario.dpi))
@@ -88,8 +105,11 @@ def run_wine(scenario, options, folder, shot=None):
             tail = open(errors, "rb").read()[-300:].decode("utf-8", "replace").replace("\n", " ")
             lines.append("FAIL %s: the scenarios program ended with status %d (%s)" % (
                 scenario.name, status, tail))
+        trace = open(errors, "rb").read().decode("utf-8", "replace")
         if scenario.trace_loads:
-            lines.append(check_load_trace(scenario.name, open(errors, "rb").read().decode("utf-8", "replace")))
+            lines.append(check_load_trace(scenario.name, trace))
+        if scenario.trace_files:
+            lines.append(check_file_trace(scenario.name, trace))
         return lines
     finally:
         wine.close()
@@ -122,6 +142,8 @@ def run_hosted(scenario, options, folder):
         machine.write_files(folder, scenario.items, scenario.read_only, scenario.exe, options.hosted)
     else:
         machine.write_files(folder, scenario.items, scenario.read_only)
+    for path, target in scenario.links:
+        machine.make_link(folder, path, target)
     with open(os.path.join(folder, "registry.reg"), "w", newline="") as out:
         out.write(machine.registry_text(scenario.items))
     # Started from inside the machine when the scenario runs from the install

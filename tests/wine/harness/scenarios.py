@@ -19,17 +19,6 @@ SCENARIOS_ROOT = "C:\\marlun-scenarios"
 # The marker file that the planted comctl32.dll leaves when it is loaded.
 PLANTED_MARKER = "C:\\planted-comctl32-loaded.txt"
 
-NAMES = [
-    "standard", "elsewhere", "own-files", "key-with-subkey", "quoted-tail", "trailing-backslash",
-    "empty-tail", "read-only", "file-in-use", "userprofile-other", "userprofile-unset",
-    "userprofile-empty", "wrong-kinds", "forward-slashes", "relative-tail", "dot-dot-tail",
-    "other-case", "long-paths", "long-tail-cut", "quoted-name-no-blank", "trailing-blank",
-    "trailing-dot", "trailing-blank-last", "cwd-install-dir", "nothing-installed", "minimised",
-    "tiny-screen", "unseen-station", "planted-dll", "no-dialog", "dpi-144", "wow64-package",
-    "wow64-from-install-dir",
-    # Settled differences the random runs found between the hosted program and Wine.
-    "two-trailing-dots", "three-dots-name", "device-namespace-tail",
-]
 
 
 class Build:
@@ -445,12 +434,17 @@ WHAT = {
     "wow64-package": (_wow64_package_elsewhere,
                       "64-bit Windows: 32-bit view's entry and the files go, the 64-bit view's entry stays"),
     "wow64-from-install-dir": (_wow64_from_install_dir, "64-bit Windows, run from the install directory, OK clicked"),
+    # Settled differences the random runs found between the hosted program and Wine.
     "two-trailing-dots": (_two_trailing_dots,
                           "tail ending in two periods: the paths below it name Marlith., the directory row Marlith"),
     "three-dots-name": (_three_dots_name, "tail whose last name is three periods: no path below it resolves"),
     "device-namespace-tail": (_device_namespace_tail,
                               "tail with the \\\\?\\ prefix: the paths it forms name the package's files"),
 }
+
+
+# The scenarios in the order they run and report.
+NAMES = list(WHAT)
 
 
 def scenario(name, dialog_size):

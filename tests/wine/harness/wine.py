@@ -9,6 +9,8 @@ import subprocess
 import threading
 import time
 
+from machine import host_path, make_link
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 WINE_MACHINE = os.path.normpath(os.path.join(HERE, "..", "..", "..", "scripts", "lib", "wine_machine.sh"))
 
@@ -116,6 +118,11 @@ class WineMachine:
             x, y = rest.split()
             subprocess.run(["xdotool", "mousemove", "--sync", x, y, "click", "1"], env=self.env)
             time.sleep(0.1)
+        elif kind == "link":
+            path, _, target = rest.partition("|")
+            make_link(self.prefix, path, target)
+        elif kind == "unlink" and os.path.islink(host_path(self.prefix, rest)):
+            os.unlink(host_path(self.prefix, rest))
         elif kind == "shot" and shot:
             x, y, w, h = rest.split()
             subprocess.run(["import", "-window", "root", "-crop", "%sx%s+%s+%s" % (w, h, x, y), "+repage",

@@ -23,6 +23,10 @@ SHORTCUT_PLACES = ["user", "profile", "windows", "root"]
 SHORTCUT_NAMES = ["marlith.lnk", "MARLITH.LNK", "Marlith.Lnk"]
 EXTRA_NAMES = ["notes.txt", "settings.cfg", "sub", "README.HTM.bak", "pic27.rgb", "LICENSE "]
 VALUE_NAMES = ["Publisher", "InstallLocation", "UninstallString2", "", "displayName2"]
+# Keys like the package's entry elsewhere in the registry: no row may touch them.
+ELSEWHERE_KEYS = ["HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith",
+                  "HKLM\\SOFTWARE\\marlith", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\marlith",
+                  "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall2\\marlith"]
 
 DEFAULT_CASE = {
     "install": DEFAULT_INSTALL,  # names of the install directory below C:\
@@ -43,6 +47,7 @@ DEFAULT_CASE = {
     "values": [["UninstallString", "sz", None], ["DisplayName", "sz", "MARLITH"]],
     "subkeys": [],  # [name, [[value name, type, data]]] below the package key
     "siblings": [],  # [name, [[value name, type, data]]] beside the package key
+    "elsewhere": [],  # [key, [[value name, type, data]]] outside the Uninstall key
 }
 
 
@@ -221,10 +226,15 @@ def generate(seed, index):
     held = [name for name in PACKAGE_FILES if name not in case["items"] and name != "marlun.exe"]
     if case["package"] == "full" and rng.random() < 0.1:
         case["held"] = rng.choice(held)
+    # Drawn last, so that the fields above are drawn as they always were.
+    if rng.random() < 0.3:
+        values = [["UninstallString", "sz", "x"], ["DisplayName", "sz", "MARLITH"]]
+        case["elsewhere"] = [[key, values] for key in rng.sample(ELSEWHERE_KEYS, rng.randint(1, 2))]
     return case
 
 
-LIST_FIELDS = ["spelling", "items", "extras", "decoys", "shortcuts", "values", "subkeys", "siblings"]
+LIST_FIELDS = ["spelling", "items", "extras", "decoys", "shortcuts", "values", "subkeys", "siblings",
+               "elsewhere"]
 
 
 def _reset(field):

@@ -6,6 +6,8 @@ the case on both sides.
 
 import os
 
+from machine import full_key_name
+
 from case_generator import PACKAGE_DIRS, PACKAGE_FILES
 
 UNINSTALL_PARENT = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion"
@@ -159,6 +161,7 @@ def machine_of(case, user):
         "profile": _profile_dir(case, user),
         "held": held if any(e[0] == held and e[1] == "file" for e in entries) else None,
         "registry": registry_keys(case),
+        "elsewhere": case["elsewhere"],
     }
 
 
@@ -264,20 +267,27 @@ def _decode(raw):
     return raw.decode("utf-8", "replace")
 
 
-def registry_listing(raw):
+def registry_listing(raw, elsewhere=()):
     """"key <path>" and "value <path>|<name>=<data>" lines for everything at
-    and below the Uninstall key; paths start at "Uninstall"."""
+    and below the Uninstall key (paths start at "Uninstall") and at and below
+    the keys elsewhere (full names, as the file spells them)."""
     lines = []
     key = None
     prefix = UNINSTALL_PARENT.lower() + "\\"
+    roots = [full_key_name(root).lower() for root in elsewhere]
     for line in _decode(raw).replace("\r", "").split("\n"):
         if line.startswith("["):
             name = line[1:].rstrip().rstrip("]")
-            key = name[len(prefix):] if name.lower().startswith(prefix) else None
-            if key is not None:
+            folded = name.lower()
+            key = name[len(prefix):] if folded.startswith(prefix) else None
+            if key is not None and key.lower().startswith("uninstall") and key[9:10] in ("", "\\"):
                 # The registry tool writes the exported key as it was asked
                 # for, so the Uninstall key's own case is not seen.
                 key = "Uninstall" + key[len("Uninstall"):]
+            elif any(folded == root or folded.startswith(root + "\\") for root in roots):
+                key = name
+            else:
+                key = None
             if key is not None:
                 lines.append("key " + key)
         elif key is not None and (line.startswith('"') or line.startswith("@")):

@@ -80,12 +80,24 @@ def scenario_of(machine, base_dirs):
         # stand-in does not model yet; files only until it does.
         if read_only and kind == "file":
             scenario.read_only.add("C:\\" + path)
-    for names, values in machine["registry"]:
-        key = "HKLM\\" + UNINSTALL_PARENT.split("\\", 1)[1] + "\\" + "\\".join(names)
+    keys = [["HKLM\\" + UNINSTALL_PARENT.split("\\", 1)[1] + "\\" + "\\".join(names), values]
+            for names, values in machine["registry"]]
+    for key, values in keys + machine["elsewhere"]:
         scenario.key(key)
         for name, kind, data in values:
             scenario.value(key, name, int(data, 16) if kind == "dword" else data)
     return scenario
+
+
+def scenario_elsewhere(scenario):
+    """The scenario's keys outside the Uninstall key, with their items."""
+    uninstall = "HKLM\\" + UNINSTALL_PARENT.split("\\", 1)[1] + "\\uninstall"
+    keys = []
+    for item in scenario.items:
+        folded = item[1].lower()
+        if item[0] == "key" and not (folded == uninstall or folded.startswith(uninstall + "\\")):
+            keys.append((item[1], item))
+    return keys
 
 
 def walk_roots(scenario):
@@ -104,7 +116,7 @@ class Lane:
         self.options = options
         self.base_dirs = base_dirs
         self.dir = os.path.join(options.scratch, "lane-%02d" % number)
-        self.wine = WineMachine(options.prefix, self.dir)
+        self.wine = WineMachine(options.prefix, self.dir, bits=options.bits)
         self.description = os.path.join(self.dir, "case.txt")
 
     def close(self):
@@ -162,7 +174,7 @@ class Lane:
             status += "; " + run.stdout.decode("utf-8", "replace")[-300:].strip()
         raw = open(os.path.join(folder, "registry.reg"), "rb").read()
         return {"status": status, "files": below_drive(machine_writer.tree_listing(folder, walk_roots(scenario))),
-                "registry": registry_listing(raw)}
+                "registry": registry_listing(raw, [key for key, _ in scenario_elsewhere(scenario)])}
 
     def differs(self, case):
         """Both end states and the differences between them that no intended one explains."""
@@ -248,6 +260,7 @@ def main():
     parser.add_argument("--cases", type=int, required=True)
     parser.add_argument("--seed", required=True)
     parser.add_argument("--first", type=int, default=0)
+    parser.add_argument("--bits", type=int, default=32)
     parser.add_argument("--jobs", type=int, default=8)
     options = parser.parse_args()
     options.shrinks_left = SHRINKS
