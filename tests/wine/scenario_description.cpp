@@ -87,6 +87,8 @@ bool ApplyLine(const std::string& name, const std::string& rest, ScenarioDescrip
     scenario->links.emplace_back(rest.substr(0, bar), rest.substr(bar + 1));
   } else if (name == "dpi")
     scenario->dpi = std::atoi(rest.c_str());
+  else if (name == "short-tail")
+    scenario->shortTail = true;
   else if (name == "screenshot")
     run.mode = "screenshot";
   else if (name == "no-dialog")

@@ -11,6 +11,7 @@
 //   no-dialog              plant PATH           marker PATH
 //   base-size WxH          screenshot (the runner is asked for one before OK)
 //   dpi N                  the display's dpi the scaled layout needs
+//   short-tail             the tail given in its short names once the machine is made
 //   dir PATH   file PATH   key KEY   value KEY|NAME|DATA
 //   read-only PATH         a read-only file, or an item above made read-only
 //   link PATH|TARGET       a user's link at PATH to the directory TARGET, made
@@ -58,7 +59,8 @@ struct ScenarioDescription {
   std::vector<std::string> kept;   // labels of the items that must remain
   std::vector<std::pair<std::string, std::string>> links;  // a user's link, where to
   bool snapshot = false;                                   // the end state printed whole
-  int dpi = 0;  // the display's dpi a scaled check needs, when not 0
+  int dpi = 0;             // the display's dpi a scaled check needs, when not 0
+  bool shortTail = false;  // the tail given in its short (8.3) names
 };
 
 // Reads a description; false with *error set for a line it does not know.

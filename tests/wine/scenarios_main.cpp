@@ -52,6 +52,18 @@ int MeasureDialog(const std::string& exe) {
   return 0;
 }
 
+// The tail in the short (8.3) names the file system gives, where it names
+// something and has them; the command line formed anew.
+void GiveShortTail(ScenarioDescription* scenario) {
+  char shortTail[MAX_PATH] = "";
+  const DWORD length = GetShortPathNameA(scenario->tail.c_str(), shortTail, sizeof shortTail);
+  if (length == 0 || length >= sizeof shortTail) return;
+  scenario->tail = shortTail;
+  if (!scenario->wholeCommandLine)
+    scenario->run.commandLine = "\"" + scenario->run.exe + "\" " + scenario->tail;
+  Note("short tail: %s", shortTail);
+}
+
 void RunScenario(const char* path, const std::string& exe, const std::string& planted) {
   ScenarioDescription scenario;
   std::string error;
@@ -78,6 +90,7 @@ void RunScenario(const char* path, const std::string& exe, const std::string& pl
   bool unsupported = false;
   if (PrepareMachine(scenario, exe.c_str(), planted.c_str(), &machine, &problem, &unsupported)) {
     Note("machine made: %u items", static_cast<unsigned>(scenario.items.size()));
+    if (scenario.shortTail) GiveShortTail(&scenario);
     RunAndCheckProgram(scenario.run);
     if (!scenario.marker.empty())
       Check(!PathExists(scenario.marker), "the planted comctl32.dll is not loaded", "%s is there",

@@ -52,6 +52,7 @@ class Scenario:
         self.kept = []
         self.links = []  # [path, target]: an ordinary user's links to directories
         self.snapshot = False  # the end state listed whole instead of checked
+        self.short_tail = False  # the program is given the tail in its short names
         # What only the Wine lane sets up around the program.
         self.screen = "1024x767"
         self.dpi = None
@@ -112,7 +113,8 @@ def description_text(scenario):
     elif scenario.profile is not None:
         lines.append("profile " + scenario.profile)
     for flag, line in [(scenario.full, "full"), (scenario.no_dialog, "no-dialog"),
-                       (scenario.snapshot, "snapshot"), (scenario.screenshot, "screenshot")]:
+                       (scenario.snapshot, "snapshot"), (scenario.screenshot, "screenshot"),
+                       (scenario.short_tail, "short-tail")]:
         if flag:
             lines.append(line)
     for field in ("hold", "show", "station", "plant", "marker", "base_size", "dpi"):

@@ -48,6 +48,7 @@ DEFAULT_CASE = {
     "subkeys": [],  # [name, [[value name, type, data]]] below the package key
     "siblings": [],  # [name, [[value name, type, data]]] beside the package key
     "elsewhere": [],  # [key, [[value name, type, data]]] outside the Uninstall key
+    "short_tail": False,  # the tail written with the short (8.3) names Windows gives
 }
 
 
@@ -230,6 +231,13 @@ def generate(seed, index):
     if rng.random() < 0.3:
         values = [["UninstallString", "sz", "x"], ["DisplayName", "sz", "MARLITH"]]
         case["elsewhere"] = [[key, values] for key in rng.sample(ELSEWHERE_KEYS, rng.randint(1, 2))]
+    # A plainly written absolute tail, now and then in its short names
+    # (PROGRA~1 and the like), as a 16-bit or old installer records it; only
+    # where every row's path fits MAX_PATH written long too, since the hosted
+    # side gets it long.
+    plain = (case["form"] == "absolute" and not case["spelling"] and case["install_exists"]
+             and len("C:\\" + "\\".join(case["install"])) <= 240)
+    case["short_tail"] = plain and rng.random() < 0.5
     return case
 
 

@@ -162,6 +162,7 @@ def machine_of(case, user):
         "held": held if any(e[0] == held and e[1] == "file" for e in entries) else None,
         "registry": registry_keys(case),
         "elsewhere": case["elsewhere"],
+        "short_tail": case["short_tail"],
     }
 
 

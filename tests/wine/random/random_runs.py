@@ -65,6 +65,9 @@ def scenario_of(machine, base_dirs):
     scenario.profile = machine["profile"]
     scenario.profile_unset = machine["profile"] is None
     scenario.hold = "C:\\" + machine["held"] if machine["held"] else None
+    # Under Wine the tail in its short names; the hosted machine folder has
+    # none (as a volume without 8.3 names), so the stand-in gets it written long.
+    scenario.short_tail = machine["short_tail"]
     # A file that another entry lies below is a directory on the machine.
     folders = set()
     for path, _, _ in machine["entries"]:
@@ -137,8 +140,9 @@ class Lane:
                     for line in output if line.startswith("not ok ")]
         status = "exit %d" % run.returncode + "".join("; " + line for line in failures)
         state = [line[len("# state "):] for line in output if line.startswith("# state ")]
+        shorts = [line.split("short tail: ", 1)[1] for line in output if "short tail: " in line]
         files = [line for line in state if line[:2] in ("d ", "f ", "l ")]
-        return {"status": status, "files": below_drive(files),
+        return {"status": status, "files": below_drive(files), "short_tail": shorts[0] if shorts else None,
                 "registry": sorted(line for line in state if line[:2] not in ("d ", "f ", "l "))}
 
     def run_hosted(self, scenario):
@@ -242,8 +246,9 @@ def report(options, index, case, lane):
         lines.append("  shrunk (%d runs): %s" % (attempts, "; ".join(describe(shrunk))))
     else:
         lines.append("  not shrunk: %d cases already were in this run" % SHRINKS)
-    lines.append("  its tail %r, current directory C:\\%s, program C:\\%s, USERPROFILE %r" % (
-        machine["tail"], machine["cwd"], machine["exe"], machine["profile"]))
+    lines.append("  its tail %r%s, current directory C:\\%s, program C:\\%s, USERPROFILE %r" % (
+        machine["tail"], " (under Wine %r)" % wine["short_tail"] if wine.get("short_tail") else "",
+        machine["cwd"], machine["exe"], machine["profile"]))
     lines.append("  its differences: " + "; ".join(shrunk_differences or ["none (flaky)"]))
     install = "\\".join(shrunk["install"])
     lines.append("  end state under Wine (%%i: %s):\n%s" % (install, state_text(wine, install)))
