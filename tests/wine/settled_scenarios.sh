@@ -4,10 +4,13 @@
 
 SCENARIOS+=(two-trailing-dots three-dots-name device-namespace-tail)
 
-# A directory name ending in periods loses one of them, not only a single one:
-# "Marlith.." names "Marlith.", while as the last name all its periods go.
+# The intended difference names-ending-in-periods (README): Wine drops one of
+# the periods a directory name ends in, so "Marlith.." names "Marlith.", while
+# as the last name all its periods go. Windows from Vista on keeps "Marlith..",
+# as the stand-in does.
 scenario_two_trailing_dots() {
-  S_WHAT="tail ending in two periods: the paths below it name Marlith., the directory row Marlith"
+  S_WHAT="tail ending in two periods: Wine's paths below it name Marlith., the directory row Marlith"
+  S_HOSTED_DIFFERS="the stand-in keeps Marlith.. as Windows does"
   S_TAIL="$INSTALL.."
   package
   file_item 'C:\Apps\Marlith.\doc\LICENSE'
@@ -20,10 +23,12 @@ scenario_two_trailing_dots() {
   done
 }
 
-# "..." as a directory name loses a period and leaves "..", which names
-# nothing (ERROR_INVALID_NAME); as the last name it goes entirely.
+# The same difference: under Wine "..." as a directory name loses a period and
+# leaves "..", which names nothing (ERROR_INVALID_NAME); as the last name it
+# goes entirely. On Windows "..." is an ordinary name.
 scenario_three_dots_name() {
-  S_WHAT="tail whose last name is three periods: no path below it resolves"
+  S_WHAT="tail whose last name is three periods: under Wine no path below it resolves"
+  S_HOSTED_DIFFERS="the stand-in takes ... as a name, as Windows does"
   S_TAIL='C:\Apps\...'
   file_item 'C:\Apps\...\doc\README.HTM'
   file_item 'C:\Apps\...\marlith.exe'
