@@ -49,6 +49,7 @@ ProbeOptions ReadProbeOptions() {
   options.showState = show.empty() ? -1 : std::atoi(show.c_str());
   options.baseSize = Variable("MARLUN_PROBE_BASE_SIZE", "");
   options.unseen = Variable("MARLUN_PROBE_STATION", "") == "unseen";
+  options.flood = Variable("MARLUN_PROBE_FLOOD", "") == "1";
   return options;
 }
 

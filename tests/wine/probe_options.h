@@ -6,7 +6,8 @@
 #include <string>
 
 struct ProbeOptions {
-  std::string mode;         // MODE: "run" (default), "measure", "screenshot" or "no-dialog"
+  std::string mode;         // MODE: "run" (default), "measure", "screenshot", "no-dialog" or
+                            // "hidden" (the show state leaves the dialog unseen)
   std::string scenario;     // SCENARIO: label of the report lines
   std::string exe;          // EXE: Windows path of marlun.exe
   std::string commandLine;  // COMMAND_LINE, or "<EXE in quotes> <TAIL>"
@@ -20,6 +21,7 @@ struct ProbeOptions {
   int showState;         // SHOW: the starter's show state, or -1 for none
   std::string baseSize;  // BASE_SIZE: "WxH", the dialog at 96 dpi; checks a scaled layout
   bool unseen;           // STATION=unseen: started on a window station no one sees
+  bool flood;            // FLOOD=1: a thread of the probe's posts to the program's during the run
 };
 
 ProbeOptions ReadProbeOptions();

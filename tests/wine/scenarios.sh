@@ -11,7 +11,7 @@ SCENARIOS=(
   trailing-blank-last cwd-install-dir
   nothing-installed
   minimised tiny-screen
-  unseen-station
+  unseen-station hidden-start show-state-12 show-state-65535 flood flood-unseen-station
   planted-dll no-dialog dpi-144
   wow64-package wow64-from-install-dir
 )
@@ -47,6 +47,7 @@ scenario_defaults() {
   S_DPI=                # the display's dots per inch, when not 96
   S_MODE=               # the probe's mode, when not a whole run
   S_STATION=            # unseen: started on a window station of its own, not visible
+  S_FLOOD=              # 1: a thread of the probe's posts to the program's during the run
   S_WHAT=
 }
 
@@ -420,6 +421,36 @@ scenario_wow64_from_install_dir() {
 scenario_unseen_station() {
   S_WHAT="started on a window station no one sees: the run ends by itself with 0"
   S_STATION=unseen
+  package
+  run_from "$INSTALL\\marlun.exe"
+  kept "file $INSTALL\\marlun.exe" "dir $INSTALL"
+}
+
+# Started hidden, as a script or an installer may start an uninstaller it
+# waits for: the dialog is never visible, so no one could press OK.
+started_hidden() {
+  S_WHAT="started with show state $1 ($2): the dialog stays unseen, the run ends by itself with 0"
+  S_SHOW=$1 S_MODE=hidden
+  package
+  run_from "$ELSEWHERE"
+}
+scenario_hidden_start() { started_hidden 0 SW_HIDE; }
+scenario_show_state_12() { started_hidden 12 "a value ShowWindow refuses"; }
+scenario_show_state_65535() { started_hidden 65535 "a value ShowWindow refuses"; }
+
+# Another program's thread posts to the program's thread without pause, from
+# the first file row on for 10 s: every row still runs within 5 s, and where
+# no one sees the dialog the program still ends by itself.
+scenario_flood() {
+  S_WHAT="a flood of posted messages during the run: the rows all run while it goes on"
+  S_FLOOD=1
+  package
+  run_from "$ELSEWHERE"
+}
+
+scenario_flood_unseen_station() {
+  S_WHAT="a flood of posted messages on a window station no one sees: the run ends by itself"
+  S_FLOOD=1 S_STATION=unseen
   package
   run_from "$INSTALL\\marlun.exe"
   kept "file $INSTALL\\marlun.exe" "dir $INSTALL"

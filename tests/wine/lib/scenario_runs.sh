@@ -157,6 +157,7 @@ probe_settings() {
   [ -z "$S_HOLD" ] || printf '%s\n' "MARLUN_PROBE_HOLD=$S_HOLD"
   [ -z "$S_SHOW" ] || printf '%s\n' "MARLUN_PROBE_SHOW=$S_SHOW"
   [ -z "$S_STATION" ] || printf '%s\n' "MARLUN_PROBE_STATION=$S_STATION"
+  [ -z "$S_FLOOD" ] || printf '%s\n' "MARLUN_PROBE_FLOOD=1"
   [ -z "${S_MODE:-}" ] || printf '%s\n' "MARLUN_PROBE_MODE=$S_MODE"
   [ -z "${S_DPI:-}" ] || [ -z "${DIALOG_WIDTH:-}" ] ||
     printf '%s\n' "MARLUN_PROBE_BASE_SIZE=${DIALOG_WIDTH}x${DIALOG_HEIGHT}"
