@@ -57,8 +57,8 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL re
   return TRUE;
 }
 
-// A show command it does not know changes nothing, as Wine shows (Windows
-// documents none of these values).
+// A show command above the last one fails and changes nothing, as observed
+// under Wine; Windows documents no such value.
 BOOL WINAPI ShowWindow(HWND window, int showCommand) {
   Window* record = FindWindowRecord(window);
   if (record == nullptr || static_cast<unsigned>(showCommand) > kLastShowCommand) return FALSE;
