@@ -4,6 +4,8 @@
 // lines stay, and an added line always starts on a line of its own.
 #include "registry/registry_edit.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "registry/registry_names.h"
@@ -130,10 +132,18 @@ RegistryEdit EditWithoutKey(const RegistryDocument& doc, uint32_t key) {
 }
 
 void ApplyValueEdit(RegistryDocument* doc, uint32_t value, const RegistryEdit& edit) {
-  for (auto cut = edit.removed.rbegin(); cut != edit.removed.rend(); ++cut) {
-    doc->bytes.erase(cut->begin, cut->end - cut->begin);
+  // Each kept run moves once, to where the cuts before it leave it.
+  std::string& bytes = doc->bytes;
+  const std::vector<ByteRange>& cuts = edit.removed;
+  size_t to = cuts.empty() ? bytes.size() : cuts.front().begin;
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    const size_t from = cuts[i].end;
+    const size_t until = i + 1 < cuts.size() ? cuts[i + 1].begin : bytes.size();
+    memmove(&bytes[0] + to, bytes.data() + from, until - from);
+    to += until - from;
   }
-  doc->model.ForgetValueAndCut(value, edit.removed);
+  bytes.resize(to);
+  doc->model.ForgetValueAndCut(value, cuts);
 }
 
 std::vector<TextRun> EditedRuns(const RegistryDocument& doc, const RegistryEdit& edit) {

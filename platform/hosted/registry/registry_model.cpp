@@ -1,6 +1,8 @@
 // Keys, values and the byte ranges they came from, indexed by name.
 #include "registry/registry_model.h"
 
+#include <algorithm>
+
 #include "registry/registry_names.h"
 
 namespace {
@@ -232,15 +234,17 @@ void RegistryModel::DeleteValue(uint32_t key, std::string_view name) {
 
 namespace {
 
-// Where old byte at now stands after the cuts: less every cut before it, and
-// less the part of a cut it lies in.
-size_t AfterCuts(size_t at, const std::vector<ByteRange>& removed) {
-  size_t shift = 0;
-  for (const ByteRange& cut : removed) {
-    if (cut.begin >= at) break;
-    shift += (at < cut.end ? at : cut.end) - cut.begin;
-  }
-  return at - shift;
+// Where old byte at now stands after the cuts (sorted, disjoint): less every
+// cut before it, and less the part of a cut it lies in. cutBefore[i] is the
+// length of the cuts before cut i.
+size_t AfterCuts(size_t at, const std::vector<ByteRange>& removed,
+                 const std::vector<size_t>& cutBefore) {
+  const auto past = std::partition_point(removed.begin(), removed.end(),
+                                         [at](const ByteRange& cut) { return cut.begin < at; });
+  if (past == removed.begin()) return at;
+  const size_t last = static_cast<size_t>(past - removed.begin()) - 1;
+  const ByteRange& cut = removed[last];
+  return at - cutBefore[last] - ((at < cut.end ? at : cut.end) - cut.begin);
 }
 
 }  // namespace
@@ -249,9 +253,15 @@ void RegistryModel::ForgetValueAndCut(uint32_t value, const std::vector<ByteRang
   RemoveValue(value);
   values_[value].lastLines = kNone;
   if (removed.empty()) return;
+  std::vector<size_t> cutBefore(removed.size());
+  size_t total = 0;
+  for (size_t i = 0; i < removed.size(); ++i) {
+    cutBefore[i] = total;
+    total += removed[i].end - removed[i].begin;
+  }
   for (RangeLink& link : ranges_) {
     if (link.end <= removed.front().begin) continue;
-    link.begin = static_cast<uint32_t>(AfterCuts(link.begin, removed));
-    link.end = static_cast<uint32_t>(AfterCuts(link.end, removed));
+    link.begin = static_cast<uint32_t>(AfterCuts(link.begin, removed, cutBefore));
+    link.end = static_cast<uint32_t>(AfterCuts(link.end, removed, cutBefore));
   }
 }

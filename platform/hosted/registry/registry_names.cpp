@@ -1,6 +1,10 @@
 // Case-blind comparison and the UTF-8/UTF-16 conversions of registry names.
 #include "registry/registry_names.h"
 
+#include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
+
 #include "core/ascii.h"
 
 namespace {
@@ -76,15 +80,74 @@ bool SameRegistryName(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
+namespace {
+
+// SipHash-1-3 over the owner and the name's folded code points, two to a
+// word, under a key drawn once per process: names can't be chosen to collide.
+struct SipState {
+  uint64_t v0, v1, v2, v3;
+};
+
+uint64_t RotateLeft(uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+
+void SipRound(SipState* s) {
+  s->v0 += s->v1;
+  s->v1 = RotateLeft(s->v1, 13) ^ s->v0;
+  s->v0 = RotateLeft(s->v0, 32);
+  s->v2 += s->v3;
+  s->v3 = RotateLeft(s->v3, 16) ^ s->v2;
+  s->v0 += s->v3;
+  s->v3 = RotateLeft(s->v3, 21) ^ s->v0;
+  s->v2 += s->v1;
+  s->v1 = RotateLeft(s->v1, 17) ^ s->v2;
+  s->v2 = RotateLeft(s->v2, 32);
+}
+
+void SipAbsorb(SipState* s, uint64_t word) {
+  s->v3 ^= word;
+  SipRound(s);
+  s->v0 ^= word;
+}
+
+struct HashKey {
+  uint64_t k0, k1;
+};
+
+HashKey NewHashKey() {
+  HashKey key = {0, 0};
+  if (getrandom(&key, sizeof key, 0) != static_cast<ssize_t>(sizeof key)) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    key.k0 = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+             static_cast<uint64_t>(getpid());
+    key.k1 = RotateLeft(key.k0, 29) ^ reinterpret_cast<uintptr_t>(&key);
+  }
+  return key;
+}
+
+}  // namespace
+
 uint64_t RegistryNameHash(uint32_t owner, std::string_view name) {
-  uint64_t hash = 0xcbf29ce484222325ull ^ owner;
-  hash *= 0x100000001b3ull;
+  static const HashKey key = NewHashKey();
+  SipState s = {key.k0 ^ 0x736f6d6570736575ull, key.k1 ^ 0x646f72616e646f6dull,
+                key.k0 ^ 0x6c7967656e657261ull, key.k1 ^ 0x7465646279746573ull};
+  SipAbsorb(&s, owner);
+  uint64_t word = 0;
+  uint64_t count = 0;
   size_t at = 0;
   while (at < name.size()) {
-    hash ^= NextFolded(name, &at);
-    hash *= 0x100000001b3ull;
+    word |= static_cast<uint64_t>(NextFolded(name, &at)) << (32 * (count & 1));
+    if ((++count & 1) == 0) {
+      SipAbsorb(&s, word);
+      word = 0;
+    }
   }
-  return hash ^ (hash >> 29);
+  SipAbsorb(&s, word | (count << 56));
+  s.v2 ^= 0xff;
+  SipRound(&s);
+  SipRound(&s);
+  SipRound(&s);
+  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
 
 void AppendUtf8(std::string* out, uint32_t codePoint) {
