@@ -252,3 +252,79 @@ TEST(OtherWriters, ChangesGoThroughWithoutHardLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// A user who may not write registry.reg, or the folder it is replaced in, is
+// refused full access as for a read-only file, and the file keeps its owner;
+// where both may be written, the change goes through.
+TEST(RunningUser, FullAccessOnlyWhereTheUserMayWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  struct Row {
+    const char* name;
+    mode_t folderMode;
+    uid_t fileOwner;
+    LONG fullAccess;
+  };
+  const Row rows[] = {
+      {"file of root's, folder of root's", 0755, 0, ERROR_ACCESS_DENIED},
+      {"file of root's in a folder anyone may write", 0777, 0, ERROR_ACCESS_DENIED},
+      {"the user's file in a folder of root's", 0755, kNobody, ERROR_ACCESS_DENIED},
+      {"the user's file in a folder anyone may write", 0777, kNobody, ERROR_SUCCESS},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MachineFolder machine;
+    machine.WriteRegistry(kText);
+    const std::string path = machine.Root() + "/registry.reg";
+    ASSERT_EQ(chmod(machine.Root().c_str(), row.folderMode), 0);
+    ASSERT_EQ(chown(path.c_str(), row.fileOwner, row.fileOwner), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    std::ofstream(path + ".lock") << "";
+    ASSERT_EQ(chmod((path + ".lock").c_str(), 0666), 0);
+    const int answer = RunInChild([] {
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 90;
+      HKEY key = nullptr;
+      const LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key);
+      if (key != nullptr) {
+        if (RegDeleteValueA(key, "Gone") != ERROR_SUCCESS) return 91;
+        RegCloseKey(key);
+      }
+      return status == ERROR_SUCCESS ? 0 : status == ERROR_ACCESS_DENIED ? 1 : 92;
+    });
+    EXPECT_EQ(answer, row.fullAccess == ERROR_SUCCESS ? 0 : 1);
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, row.fileOwner);
+    EXPECT_EQ(machine.ReadRegistry().find("Gone") == std::string::npos,
+              row.fullAccess == ERROR_SUCCESS);
+  }
+}
+
+// A rewrite keeps the file's owner, mode and extended attributes.
+TEST(RunningUser, ARewriteKeepsOwnerModeAndAttributes) {
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  const std::string path = machine.Root() + "/registry.reg";
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  if (geteuid() == 0) ASSERT_EQ(chown(path.c_str(), 1234, 4321), 0);
+  if (setxattr(path.c_str(), "user.marlun-test", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "no user attributes here (" << strerror(errno) << ")";
+  }
+  EXPECT_EQ(DeleteValue("Gone"), ERROR_SUCCESS);
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  if (geteuid() == 0) {
+    EXPECT_EQ(status.st_uid, 1234u);
+    EXPECT_EQ(status.st_gid, 4321u);
+  }
+  char value[16] = {};
+  EXPECT_EQ(getxattr(path.c_str(), "user.marlun-test", value, sizeof value), 4);
+  EXPECT_STREQ(value, "kept");
+  EXPECT_EQ(machine.ReadRegistry().find("Gone"), std::string::npos);
+}
+
+}  // namespace

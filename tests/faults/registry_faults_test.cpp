@@ -390,7 +390,7 @@ TEST_F(RegistryFaults, NextChangeRemovesTempFilesOfKilledChanges) {
                                              "registry.reg.new-Ab12Cd",
                                              "registry.reg.~marlun-0123.tmp",
                                              "registry.reg.~marlun-0123456789ABCDEF.tmp",
-                                    "registry.reg.~marlun-0123456789abcdeg.tmp",
+                                             "registry.reg.~marlun-0123456789abcdeg.tmp",
                                              "registry.reg.~marlun-0123456789abcdef.tmp.bak",
                                              "registry.reg.~marlun-0123456789abcdef.tmpx"};
   std::ofstream(machine_.Root() + "/" + stale, std::ios::binary) << "half";

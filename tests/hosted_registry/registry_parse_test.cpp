@@ -3,6 +3,8 @@
 #include "registry/registry_parse.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -374,6 +376,47 @@ TEST(RegistryParse, EveryCallFailsOnAMalformedFileAndNeverRewritesIt) {
     EXPECT_EQ(FolderEntries(machine.Root()),
               (std::set<std::string>{"drive_c", "registry.reg", "registry.reg.lock"}));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Calls on the machine that MARLUN_MACHINE names, in a fresh process.
+TEST(RegistryParse, DISABLED_CallsTwiceOnTheMachine) {
+  HKEY key = nullptr;
+  RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\A", 0, KEY_READ, &key);
+  RegDeleteValueA(HKEY_LOCAL_MACHINE, "A");
+}
+
+// A refused file is named once per run on standard error, with its line and
+// the reason, and left as it was.
+TEST(RegistryParse, AMalformedFileGetsOneLinePerRun) {
+  MachineFolder machine;
+  machine.WriteRegistry(kSection + "\"A\"=\"1\"\r\njunk\r\n");
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(output[1], STDERR_FILENO);
+    close(STDOUT_FILENO);
+    execl("/proc/self/exe", "registry-calls",
+          "--gtest_filter=RegistryParse.DISABLED_CallsTwiceOnTheMachine",
+          "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(output[1]);
+  std::string text;
+  char chunk[512];
+  for (ssize_t got; (got = read(output[0], chunk, sizeof chunk)) > 0;) text.append(chunk, got);
+  close(output[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(text, "marlun: " + machine.Root() +
+                      "/registry.reg, line 5: a line that is neither a section, a value nor a "
+                      "comment; left as it was\n");
+  EXPECT_EQ(machine.ReadRegistry(), kSection + "\"A\"=\"1\"\r\njunk\r\n");
 }
 
 }  // namespace
