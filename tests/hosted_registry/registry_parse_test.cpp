@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -386,6 +387,8 @@ namespace {
 TEST(RegistryParse, DISABLED_CallsTwiceOnTheMachine) {
   HKEY key = nullptr;
   RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\A", 0, KEY_READ, &key);
+  // Changed between the calls, so that the second one parses it anew.
+  std::ofstream(std::string(getenv("MARLUN_MACHINE")) + "/registry.reg", std::ios::app) << "x\r\n";
   RegDeleteValueA(HKEY_LOCAL_MACHINE, "A");
 }
 
@@ -416,7 +419,7 @@ TEST(RegistryParse, AMalformedFileGetsOneLinePerRun) {
   EXPECT_EQ(text, "marlun: " + machine.Root() +
                       "/registry.reg, line 5: a line that is neither a section, a value nor a "
                       "comment; left as it was\n");
-  EXPECT_EQ(machine.ReadRegistry(), kSection + "\"A\"=\"1\"\r\njunk\r\n");
+  EXPECT_EQ(machine.ReadRegistry(), kSection + "\"A\"=\"1\"\r\njunk\r\nx\r\n");
 }
 
 }  // namespace
