@@ -25,11 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "failing_fsync.h"
 #include "key_path.h"
 #include "machine_folder.h"
 #include "registry/registry_handles.h"
 #include "registry/registry_parse.h"
+#include "registry_generated_files.h"
 #include "scoped_env.h"
 #include "win32.h"
 
@@ -562,6 +564,66 @@ TEST_F(RegistryFaults, ReadOnlyFileRefusesFullAccess) {
   EXPECT_EQ(machine_.ReadRegistry(), original);
   EXPECT_EQ(StatOf(RegistryPath()).st_mode & 0777, 0444u);
   EXPECT_EQ(HostedOpenKeyCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The process's address space now, in bytes.
+size_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A process whose address space is limited (ulimit -v) runs out of memory
+// in the read, the parse or the edit: each call fails with
+// ERROR_NOT_ENOUGH_MEMORY and changes nothing, the process goes on, and
+// with room again the same call goes through.
+TEST(RegistryMemory, RunningOutFailsTheCallNotTheProcess) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+  MachineFolder machine;
+  std::string text = GeneratedRegistry(FileShape::Mixed, size_t{24} << 20);
+  text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Faults]\r\n\"Gone\"=\"g\"\r\n";
+  machine.WriteRegistry(text);
+  int failedCalls = 0;
+  for (const size_t extraMb : {1, 8, 24, 32, 40, 48, 64, 96}) {
+    SCOPED_TRACE(extraMb);
+    int answers[2];
+    ASSERT_EQ(pipe(answers), 0);
+    const int status = RunInChild([&] {
+      rlimit limit = {};
+      getrlimit(RLIMIT_AS, &limit);
+      const rlim_t hard = limit.rlim_max;
+      limit.rlim_cur = AddressSpaceInUse() + (extraMb << 20);
+      if (setrlimit(RLIMIT_AS, &limit) != 0) return 90;
+      const LONG limited = DeleteFaultsValue("Gone");
+      limit.rlim_cur = hard;
+      if (setrlimit(RLIMIT_AS, &limit) != 0) return 91;
+      const LONG again = limited == ERROR_SUCCESS ? ERROR_SUCCESS : DeleteFaultsValue("Gone");
+      const LONG both[2] = {limited, again};
+      return write(answers[1], both, sizeof both) == sizeof both ? 0 : 92;
+    });
+    close(answers[1]);
+    LONG both[2] = {-1, -1};
+    EXPECT_EQ(read(answers[0], both, sizeof both), static_cast<ssize_t>(sizeof both));
+    close(answers[0]);
+    EXPECT_EQ(status, 0) << "the process must go on";
+    EXPECT_TRUE(both[0] == ERROR_SUCCESS || both[0] == ERROR_NOT_ENOUGH_MEMORY) << both[0];
+    EXPECT_EQ(both[1], ERROR_SUCCESS) << "with room again the call goes through";
+    failedCalls += both[0] == ERROR_NOT_ENOUGH_MEMORY ? 1 : 0;
+    EXPECT_EQ(machine.ReadRegistry().find("\"Gone\""), std::string::npos);
+    machine.WriteRegistry(text);
+  }
+  EXPECT_GE(failedCalls, 3) << "the limits should fall in the read, the parse and the edit";
 }
 
 }  // namespace

@@ -122,9 +122,13 @@ LONG WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   if (model.IsRoot(target) || model.HasSubkeys(target) || loaded.facts.readOnly) {
     return ERROR_ACCESS_DENIED;
   }
-  const RegistryEdit edit = EditWithoutKey(*loaded.doc, target);
+  RegistryEdit edit;
+  std::vector<TextRun> text;
+  if (!EditWithoutKey(*loaded.doc, target, &edit) || !EditedRuns(*loaded.doc, edit, &text)) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
   struct stat written;
-  const LONG replaced = ReplaceRegistryFile(EditedRuns(*loaded.doc, edit), loaded.facts, &written);
+  const LONG replaced = ReplaceRegistryFile(text, loaded.facts, &written);
   if (replaced == ERROR_SUCCESS) ForgetKeptRegistry();
   return replaced;
 }
@@ -144,9 +148,13 @@ LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
   if (loaded.facts.readOnly) return ERROR_ACCESS_DENIED;
   // The kept parse follows a value's deletion (the common change) instead of
   // being made anew.
-  const RegistryEdit edit = EditWithoutValue(*loaded.doc, value);
+  RegistryEdit edit;
+  std::vector<TextRun> text;
+  if (!EditWithoutValue(*loaded.doc, value, &edit) || !EditedRuns(*loaded.doc, edit, &text)) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
   struct stat written;
-  const LONG replaced = ReplaceRegistryFile(EditedRuns(*loaded.doc, edit), loaded.facts, &written);
+  const LONG replaced = ReplaceRegistryFile(text, loaded.facts, &written);
   if (replaced == ERROR_SUCCESS) FollowValueDeletion(value, edit, written);
   return replaced;
 }

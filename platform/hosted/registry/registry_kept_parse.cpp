@@ -272,9 +272,9 @@ void FollowValueDeletion(uint32_t value, const RegistryEdit& edit, const struct 
   // Leased after our own write, under the exclusive lock: no tool that takes
   // the lock can have written in between.
   LeaseFile(fd);
-  ApplyValueEdit(&g_kept.doc, value, edit);
   g_kept.fd = fd;
   g_kept.status = status;
+  if (!ApplyValueEdit(&g_kept.doc, value, edit)) Forget();
 }
 
 void ForgetKeptRegistry() { Forget(); }
