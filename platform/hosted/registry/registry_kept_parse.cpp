@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/machine_root.h"
+#include "registry/registry_memory.h"
 #include "registry/registry_syscalls.h"
 
 namespace {
@@ -119,10 +120,7 @@ bool FileHoldsKeptBytes(int fd, size_t size) {
 enum class ReadResult { Read, Unreadable, OutOfMemory };
 
 ReadResult ReadWhole(int fd, size_t size, std::string* bytes) {
-  // Asked of the allocator first, which answers instead of ending the process.
-  void* room = malloc(size + 1);
-  if (room == nullptr) return ReadResult::OutOfMemory;
-  free(room);
+  if (!ReserveFallibly(bytes, size + 1)) return ReadResult::OutOfMemory;
   bytes->resize(size);
   size_t done = 0;
   while (done < size) {

@@ -7,10 +7,21 @@
 
 #include <stddef.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 
 // Whether the allocator gives bytes now (one call uses the registry at a
-// time, so the room is there when the container then takes it).
+// time, so the room is there when the container then takes it). Large room
+// is asked of the system directly: a large block taken from the allocator
+// and given back would raise its threshold for mapping blocks of their own,
+// and later blocks would stay resident in its heap after they are freed.
 inline bool AllocatorCanGive(size_t bytes) {
+  constexpr size_t kLargeBytes = size_t{64} << 10;
+  if (bytes >= kLargeBytes) {
+    void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED) return false;
+    munmap(room, bytes);
+    return true;
+  }
   void* room = malloc(bytes != 0 ? bytes : 1);
   if (room == nullptr) return false;
   free(room);
