@@ -20,9 +20,9 @@
 
 #include "child_process.h"
 #include "file_text.h"
+#include "folder_listing.h"
 #include "machine_folder.h"
 #include "registry_syscall_table.h"
-#include "registry_test_files.h"
 #include "win32.h"
 
 namespace {
@@ -126,7 +126,9 @@ TEST(OtherWriters, ChangesBetweenCallsAreNeverUndone) {
     const std::string path = machine.Root() + "/registry.reg";
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    if (row.before == Before::OwnChange) ASSERT_EQ(RegDeleteValueA(key, "a3"), ERROR_SUCCESS);
+    if (row.before == Before::OwnChange) {
+      ASSERT_EQ(RegDeleteValueA(key, "a3"), ERROR_SUCCESS);
+    }
     // The other tool renames a1 to b1 and a2 to b2, each of the same size.
     const int changed = RunInChild([&] {
       return row.writer == Writer::InPlaceTimesPutBack
@@ -309,7 +311,9 @@ TEST(RunningUser, ARewriteKeepsOwnerModeAndAttributes) {
   machine.WriteRegistry(kText);
   const std::string path = machine.Root() + "/registry.reg";
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-  if (geteuid() == 0) ASSERT_EQ(chown(path.c_str(), 1234, 4321), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(path.c_str(), 1234, 4321), 0);
+  }
   if (setxattr(path.c_str(), "user.marlun-test", "kept", 4, 0) != 0) {
     GTEST_SKIP() << "no user attributes here (" << strerror(errno) << ")";
   }

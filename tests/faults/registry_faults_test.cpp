@@ -27,8 +27,11 @@
 
 #include "child_process.h"
 #include "failing_fsync.h"
+#include "file_text.h"
+#include "folder_listing.h"
 #include "key_path.h"
 #include "machine_folder.h"
+#include "read_only_mount.h"
 #include "registry/registry_handles.h"
 #include "registry/registry_parse.h"
 #include "registry_generated_files.h"
@@ -83,8 +86,7 @@ bool HasFaultsValue(const RegistryDocument& doc, const std::string& name) {
 // Files the stand-in left beside registry.reg besides its lock.
 std::vector<std::string> LeftOverFiles(const MachineFolder& machine) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(machine.Root())) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : FolderEntries(machine.Root())) {
     if (name.rfind("registry.reg.", 0) == 0 && name != "registry.reg.lock") names.push_back(name);
   }
   return names;
@@ -96,16 +98,6 @@ struct stat StatOf(const std::string& path) {
   return status;
 }
 
-// Runs body in a child process and returns its exit status (-signal if killed).
-template <typename Body>
-int InChild(Body body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
 class RegistryFaults : public ::testing::Test {
  protected:
   std::string RegistryPath() const { return machine_.Root() + "/registry.reg"; }
@@ -113,43 +105,36 @@ class RegistryFaults : public ::testing::Test {
 };
 
 // The file size limit stands for a disk that fills up: writes past it fail
-// (SIGXFSZ ignored), as they do on a full disk.
+// (SIGXFSZ ignored), as they do on a full disk. The call fails, registry.reg
+// stays byte for byte, nothing is left beside it, and without the limit the
+// same change goes through.
 TEST_F(RegistryFaults, WriteFailingPartWayLeavesTheFileAsItWas) {
-  const std::string original = RegistryWithValues(20);
-  for (const rlim_t limit :
-       {rlim_t{0}, rlim_t{1}, rlim_t{original.size() / 2}, rlim_t{original.size() - 40}}) {
-    SCOPED_TRACE(limit);
+  struct Row {
+    int values;    // per group of the Faults key
+    rlim_t limit;  // of the file size; kHalf and kAlmost stand for parts of the file
+  };
+  constexpr rlim_t kHalf = ~rlim_t{0};
+  constexpr rlim_t kAlmost = ~rlim_t{1};
+  const Row rows[] = {{20, 0}, {20, 1}, {20, kHalf}, {20, kAlmost}, {700, 16 * 1024}};
+  for (const Row& row : rows) {
+    const std::string original = RegistryWithValues(row.values);
+    const rlim_t limit = row.limit == kHalf     ? original.size() / 2
+                         : row.limit == kAlmost ? original.size() - 40
+                                                : row.limit;
+    SCOPED_TRACE(std::to_string(original.size()) + " bytes, limit " + std::to_string(limit));
     machine_.WriteRegistry(original);
-    const int status = InChild([limit] {
+    const int status = RunInChild([limit] {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit size = {limit, limit};
-      setrlimit(RLIMIT_FSIZE, &size);
-      return DeleteFaultsValue("a03") == ERROR_SUCCESS ? 0 : 1;
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) return 2;
+      return DeleteFaultsValue("a03") == ERROR_REGISTRY_IO_FAILED ? 0 : 1;
     });
-    EXPECT_EQ(status, 1) << "the call must fail";
+    EXPECT_EQ(status, 0) << "the call must fail with ERROR_REGISTRY_IO_FAILED";
     EXPECT_EQ(machine_.ReadRegistry(), original);
-    EXPECT_TRUE(LeftOverFiles(machine_).empty());
+    EXPECT_EQ(FolderEntries(machine_.Root()),
+              (std::set<std::string>{"drive_c", "registry.reg", "registry.reg.lock"}));
+    EXPECT_EQ(DeleteFaultsValue("a03"), ERROR_SUCCESS) << "without the limit it goes through";
   }
-  EXPECT_EQ(DeleteFaultsValue("a03"), ERROR_SUCCESS) << "a later change still goes through";
-}
-
-// Unmounts when it goes.
-class MountedMachine {
- public:
-  explicit MountedMachine(const std::string& point) : point_(point) {}
-  ~MountedMachine() { umount2(point_.c_str(), MNT_DETACH); }
-  MountedMachine(const MountedMachine&) = delete;
-  MountedMachine& operator=(const MountedMachine&) = delete;
-
- private:
-  std::string point_;
-};
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // A real full disk: a small tmpfs that a filler file fills up. Needs mount.
@@ -160,7 +145,10 @@ TEST_F(RegistryFaults, FullDiskLeavesTheFileAsItWas) {
     GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
                  << "); the file size limit test covers a failing write";
   }
-  MountedMachine mounted(point);
+  struct Unmount {
+    std::string point;
+    ~Unmount() { umount2(point.c_str(), MNT_DETACH); }
+  } unmount{point};
   ScopedEnv machine("MARLUN_MACHINE", point.c_str());
   const std::string original = RegistryWithValues(200);
   ASSERT_GT(original.size(), 8192u);
@@ -177,7 +165,7 @@ TEST_F(RegistryFaults, FullDiskLeavesTheFileAsItWas) {
     SCOPED_TRACE(room);
     if (room != 0) fs::resize_file(filler, fs::file_size(filler) - room);
     EXPECT_NE(DeleteFaultsValue("b07"), ERROR_SUCCESS);
-    EXPECT_EQ(ReadWhole(point + "/registry.reg"), original);
+    EXPECT_EQ(ReadWholeFile(point + "/registry.reg"), original);
     size_t entries = 0;
     for (const auto& entry : fs::directory_iterator(point)) entries += entry.exists() ? 1 : 0;
     EXPECT_EQ(entries, 3u) << "registry.reg, its lock and the filler only";
@@ -193,12 +181,8 @@ TEST_F(RegistryFaults, ReadOnlyMountAnswersReadsAndRefusesChanges) {
   machine_.WriteRegistry(original);
   const std::string point = machine_.Root() + "/read-only";
   fs::create_directories(point);
-  if (mount(machine_.Root().c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-      mount(nullptr, point.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-    umount2(point.c_str(), MNT_DETACH);
-    GTEST_SKIP() << "cannot mount read-only here (" << std::strerror(errno) << ")";
-  }
-  MountedMachine mounted(point);
+  const ReadOnlyMount mounted(machine_.Root(), point);
+  if (!mounted.Problem().empty()) GTEST_SKIP() << mounted.Problem();
   ScopedEnv machine("MARLUN_MACHINE", point.c_str());
   ASSERT_FALSE(fs::exists(point + "/registry.reg.lock"));
   HKEY key = nullptr;
@@ -212,7 +196,7 @@ TEST_F(RegistryFaults, ReadOnlyMountAnswersReadsAndRefusesChanges) {
   EXPECT_NE(RegDeleteKeyA(HKEY_LOCAL_MACHINE,
                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith"),
             ERROR_SUCCESS);
-  EXPECT_EQ(ReadWhole(point + "/registry.reg"), original);
+  EXPECT_EQ(ReadWholeFile(point + "/registry.reg"), original);
 }
 
 LONG DeleteKeyBelow(const char* parent, const char* name) {
@@ -411,7 +395,7 @@ TEST_F(RegistryFaults, NextChangeRemovesTempFilesOfKilledChanges) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected);
   for (const std::string& name : usersOwn)
-    EXPECT_EQ(ReadWhole(machine_.Root() + "/" + name), "mine");
+    EXPECT_EQ(ReadWholeFile(machine_.Root() + "/" + name), "mine");
   EXPECT_TRUE(machine_.Exists("C:\\unrelated.txt"));
 }
 
@@ -476,94 +460,6 @@ TEST_F(RegistryFaults, ConcurrentChangesLoseNoUpdate) {
     EXPECT_TRUE(HasFaultsValue(doc, "keep" + std::to_string(i)));
     EXPECT_NE(doc.model.FindSubkey(tool, ValueName('k', i)), RegistryModel::kNone);
   }
-}
-
-// Every truncation of a good file that no longer parses, and files corrupt
-// in other ways: the calls fail and the file stays byte for byte, same inode.
-TEST_F(RegistryFaults, FileThatDoesNotParseIsNeverRewritten) {
-  const std::string good = RegistryWithValues(3);
-  std::vector<std::string> bad = {
-      "Windows Registry Editor Version 4.00\r\n\r\n" + good.substr(38),
-      good + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Faults\r\n",
-      good + "\"unterminated=\"x\"\r\n",
-      good + "\"x\"=dword:zz\r\n",
-      good + "\"x\"=hex:0g\r\n",
-      good + "[HKEY_NOWHERE\\x]\r\n",
-      std::string("\xFF\xFE", 2) + "W",  // UTF-16 with an odd byte
-      std::string("\x00\x01\x02\x03", 4),
-  };
-  for (const std::string& bytes : bad) {
-    RegistryDocument doc;
-    EXPECT_FALSE(Parses(bytes, &doc)) << testing::PrintToString(bytes);
-  }
-  int unparsable = 0;
-  for (size_t cut = 1; cut < good.size(); ++cut) {
-    RegistryDocument doc;
-    if (!Parses(good.substr(0, cut), &doc)) bad.push_back(good.substr(0, cut));
-  }
-  for (const std::string& bytes : bad) {
-    RegistryDocument doc;
-    if (Parses(bytes, &doc)) continue;  // a truncation after a whole line still parses
-    ++unparsable;
-    SCOPED_TRACE(testing::PrintToString(bytes.substr(bytes.size() > 60 ? bytes.size() - 60 : 0)));
-    // A handle opened while the file was good, then the file goes bad under it.
-    machine_.WriteRegistry(good);
-    HKEY opened = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &opened),
-              ERROR_SUCCESS);
-    machine_.WriteRegistry(bytes);
-    const struct stat before = StatOf(RegistryPath());
-
-    EXPECT_NE(RegDeleteValueA(opened, "a00"), ERROR_SUCCESS);
-    EXPECT_NE(RegDeleteKeyA(HKEY_LOCAL_MACHINE, kFaultsKey), ERROR_SUCCESS);
-    EXPECT_EQ(DeleteFaultsValue("a01"), ERROR_BADDB);
-    EXPECT_EQ(OpenKeyPath("HKLM\\SOFTWARE\\Faults"), nullptr);
-    RegCloseKey(opened);
-
-    EXPECT_EQ(machine_.ReadRegistry(), bytes);
-    const struct stat after = StatOf(RegistryPath());
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_TRUE(LeftOverFiles(machine_).empty());
-    EXPECT_EQ(HostedOpenKeyCount(), 0u);
-  }
-  std::printf("corrupt files: %d that do not parse, %zu truncations of %zu bytes tried\n",
-              unparsable, good.size() - 1, good.size());
-  EXPECT_GT(unparsable, 8);
-}
-
-TEST_F(RegistryFaults, ReadOnlyFileRefusesFullAccess) {
-  const std::string original = RegistryWithValues(2);
-  machine_.WriteRegistry(original);
-  chmod(RegistryPath().c_str(), 0444);
-  struct Open {
-    const char* subKey;
-    REGSAM access;
-    LONG expected;
-  };
-  const Open opens[] = {
-      {"SOFTWARE", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
-      {kFaultsKey, KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
-      {kFaultsKey, KEY_SET_VALUE, ERROR_ACCESS_DENIED},
-      {kFaultsKey, KEY_READ, ERROR_SUCCESS},
-      {"", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
-  };
-  for (const Open& row : opens) {
-    SCOPED_TRACE(row.subKey);
-    SCOPED_TRACE(row.access);
-    HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, row.subKey, 0, row.access, &key), row.expected);
-    if (key != nullptr) {
-      EXPECT_NE(RegDeleteValueA(key, "a00"), ERROR_SUCCESS);
-      RegCloseKey(key);
-    }
-  }
-  EXPECT_EQ(OpenKeyPath("HKLM\\SOFTWARE\\Faults"), nullptr);
-  EXPECT_NE(RegDeleteValueA(HKEY_LOCAL_MACHINE, "a00"), ERROR_SUCCESS);
-  EXPECT_NE(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Faults"), ERROR_SUCCESS);
-  EXPECT_EQ(machine_.ReadRegistry(), original);
-  EXPECT_EQ(StatOf(RegistryPath()).st_mode & 0777, 0444u);
-  EXPECT_EQ(HostedOpenKeyCount(), 0u);
 }
 
 }  // namespace

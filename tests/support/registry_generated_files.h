@@ -16,7 +16,7 @@ enum class FileShape {
   EverDeeperKeys,
   OneKeyInManySections,
   PackageKeyInManySections,  // one key's sections over and over, as merged exports have
-  Mixed,  // keys of a few values each, strings, dwords and continued hex
+  Mixed,                     // keys of a few values each, strings, dwords and continued hex
 };
 
 // A version 5.00 text (CR LF) of about bytes bytes.
