@@ -100,6 +100,17 @@ TEST(RegistryNameHash, AgreesWithTheMatchAndIsKeyedPerProcess) {
   EXPECT_NE(RegistryNameHash(3, "Uninstall"), RegistryNameHash(4, "Uninstall"));
   EXPECT_NE(RegistryNameHash(3, "ab"), RegistryNameHash(3, "ba"));
   EXPECT_NE(RegistryNameHash(3, ""), RegistryNameHash(3, std::string_view("\0", 1)));
+  EXPECT_EQ(RegistryNameHash(3, "CurrentVersion\\Uninstall_01"),
+            RegistryNameHash(3, "cURRENTvERSION\\uNINSTALL_01"));
+  // Every ASCII character hashes as its upper case, and only letters fold.
+  for (int c = 1; c < 128; ++c) {
+    SCOPED_TRACE(c);
+    const std::string name = "abcdefg" + std::string(1, static_cast<char>(c));
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const char other = static_cast<char>(c >= 'a' ? c - 0x20 : c + 0x20);
+    EXPECT_EQ(RegistryNameHash(3, name) == RegistryNameHash(3, "ABCDEFG" + std::string(1, other)),
+              letter && c != other);
+  }
   // Two fresh processes (new programs, not forks, which share the key).
   uint64_t hashes[2] = {0, 0};
   for (uint64_t& hash : hashes) {

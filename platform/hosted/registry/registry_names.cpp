@@ -1,6 +1,7 @@
 // Case-blind comparison and the UTF-8/UTF-16 conversions of registry names.
 #include "registry/registry_names.h"
 
+#include <string.h>
 #include <sys/random.h>
 #include <time.h>
 #include <unistd.h>
@@ -125,6 +126,28 @@ HashKey NewHashKey() {
   return key;
 }
 
+// An ASCII name eight bytes to a word, upper-cased eight at a time; false,
+// having absorbed nothing, for a name with any other byte.
+bool AbsorbAsciiName(SipState* s, std::string_view name) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  uint64_t high = 0;
+  for (unsigned char c : name) high |= c;
+  if ((high & 0x80) != 0) return false;
+  SipState state = *s;
+  for (size_t at = 0; at < name.size(); at += 8) {
+    uint64_t word = 0;
+    const size_t count = name.size() - at < 8 ? name.size() - at : 8;
+    memcpy(&word, name.data() + at, count);
+    // Bytes from 'a' to 'z' lose 0x20: their top bit is set after adding
+    // 0x80 - 'a' and clear after adding 0x80 - 'z' - 1 (no byte carries).
+    const uint64_t lower = ((word + 0x1F * kOnes) ^ (word + 0x05 * kOnes)) & (0x80 * kOnes);
+    SipAbsorb(&state, word - (lower >> 2));
+  }
+  SipAbsorb(&state, static_cast<uint64_t>(name.size()) << 56);
+  *s = state;
+  return true;
+}
+
 }  // namespace
 
 uint64_t RegistryNameHash(uint32_t owner, std::string_view name) {
@@ -132,17 +155,21 @@ uint64_t RegistryNameHash(uint32_t owner, std::string_view name) {
   SipState s = {key.k0 ^ 0x736f6d6570736575ull, key.k1 ^ 0x646f72616e646f6dull,
                 key.k0 ^ 0x6c7967656e657261ull, key.k1 ^ 0x7465646279746573ull};
   SipAbsorb(&s, owner);
-  uint64_t word = 0;
-  uint64_t count = 0;
-  size_t at = 0;
-  while (at < name.size()) {
-    word |= static_cast<uint64_t>(NextFolded(name, &at)) << (32 * (count & 1));
-    if ((++count & 1) == 0) {
-      SipAbsorb(&s, word);
-      word = 0;
+  // Names of other bytes never match an ASCII name, so each form has its own
+  // way to the hash: ASCII by bytes, the rest by folded code points.
+  if (!AbsorbAsciiName(&s, name)) {
+    uint64_t word = 0;
+    uint64_t count = 0;
+    size_t at = 0;
+    while (at < name.size()) {
+      word |= static_cast<uint64_t>(NextFolded(name, &at)) << (32 * (count & 1));
+      if ((++count & 1) == 0) {
+        SipAbsorb(&s, word);
+        word = 0;
+      }
     }
+    SipAbsorb(&s, word | (count << 56) | (uint64_t{1} << 55));
   }
-  SipAbsorb(&s, word | (count << 56));
   s.v2 ^= 0xff;
   SipRound(&s);
   SipRound(&s);
