@@ -46,7 +46,8 @@ void DeleteValueOfEverySection(benchmark::State& state) {
       GeneratedRegistry(FileShape::PackageKeyInManySections, static_cast<size_t>(state.range(0)));
   RegistryDocument parsed;
   RegistryParseError error;
-  if (!ParseRegistry(text, &parsed, &error)) state.SkipWithError("the generated file did not parse");
+  if (!ParseRegistry(text, &parsed, &error))
+    state.SkipWithError("the generated file did not parse");
   uint32_t key = parsed.model.FindSubkey(kLocalMachine, "SOFTWARE");
   key = parsed.model.FindSubkey(parsed.model.FindSubkey(key, "Uninstall"), "marlith");
   const uint32_t value = parsed.model.FindValue(key, "UninstallString");

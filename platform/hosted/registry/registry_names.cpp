@@ -83,32 +83,9 @@ bool SameRegistryName(std::string_view a, std::string_view b) {
 
 namespace {
 
-// SipHash-1-3 over the owner and the name's folded code points, two to a
-// word, under a key drawn once per process: names can't be chosen to collide.
-struct SipState {
-  uint64_t v0, v1, v2, v3;
-};
-
+// SipHash-1-3 over the owner and the name, under a key drawn once per
+// process: names can't be chosen to collide.
 uint64_t RotateLeft(uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
-
-void SipRound(SipState* s) {
-  s->v0 += s->v1;
-  s->v1 = RotateLeft(s->v1, 13) ^ s->v0;
-  s->v0 = RotateLeft(s->v0, 32);
-  s->v2 += s->v3;
-  s->v3 = RotateLeft(s->v3, 16) ^ s->v2;
-  s->v0 += s->v3;
-  s->v3 = RotateLeft(s->v3, 21) ^ s->v0;
-  s->v2 += s->v1;
-  s->v1 = RotateLeft(s->v1, 17) ^ s->v2;
-  s->v2 = RotateLeft(s->v2, 32);
-}
-
-void SipAbsorb(SipState* s, uint64_t word) {
-  s->v3 ^= word;
-  SipRound(s);
-  s->v0 ^= word;
-}
 
 struct HashKey {
   uint64_t k0, k1;
@@ -126,55 +103,95 @@ HashKey NewHashKey() {
   return key;
 }
 
-// An ASCII name eight bytes to a word, upper-cased eight at a time; false,
-// having absorbed nothing, for a name with any other byte.
-bool AbsorbAsciiName(SipState* s, std::string_view name) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  uint64_t high = 0;
+class SipHasher {
+ public:
+  explicit SipHasher(const HashKey& key)
+      : v0_(key.k0 ^ 0x736f6d6570736575ull),
+        v1_(key.k1 ^ 0x646f72616e646f6dull),
+        v2_(key.k0 ^ 0x6c7967656e657261ull),
+        v3_(key.k1 ^ 0x7465646279746573ull) {}
+
+  void Absorb(uint64_t word) {
+    v3_ ^= word;
+    Round();
+    v0_ ^= word;
+  }
+
+  uint64_t Finish() {
+    v2_ ^= 0xff;
+    Round();
+    Round();
+    Round();
+    return v0_ ^ v1_ ^ v2_ ^ v3_;
+  }
+
+ private:
+  void Round() {
+    v0_ += v1_;
+    v1_ = RotateLeft(v1_, 13) ^ v0_;
+    v0_ = RotateLeft(v0_, 32);
+    v2_ += v3_;
+    v3_ = RotateLeft(v3_, 16) ^ v2_;
+    v0_ += v3_;
+    v3_ = RotateLeft(v3_, 21) ^ v0_;
+    v2_ += v1_;
+    v1_ = RotateLeft(v1_, 17) ^ v2_;
+    v2_ = RotateLeft(v2_, 32);
+  }
+
+  uint64_t v0_, v1_, v2_, v3_;
+};
+
+// Whether every byte of the name is ASCII.
+bool IsAscii(std::string_view name) {
+  unsigned char high = 0;
   for (unsigned char c : name) high |= c;
-  if ((high & 0x80) != 0) return false;
-  SipState state = *s;
+  return (high & 0x80) == 0;
+}
+
+// An ASCII name eight bytes to a word, upper-cased eight at a time.
+void AbsorbAsciiName(SipHasher* hasher, std::string_view name) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
   for (size_t at = 0; at < name.size(); at += 8) {
     uint64_t word = 0;
-    const size_t count = name.size() - at < 8 ? name.size() - at : 8;
-    memcpy(&word, name.data() + at, count);
+    memcpy(&word, name.data() + at, name.size() - at < 8 ? name.size() - at : 8);
     // Bytes from 'a' to 'z' lose 0x20: their top bit is set after adding
     // 0x80 - 'a' and clear after adding 0x80 - 'z' - 1 (no byte carries).
     const uint64_t lower = ((word + 0x1F * kOnes) ^ (word + 0x05 * kOnes)) & (0x80 * kOnes);
-    SipAbsorb(&state, word - (lower >> 2));
+    hasher->Absorb(word - (lower >> 2));
   }
-  SipAbsorb(&state, static_cast<uint64_t>(name.size()) << 56);
-  *s = state;
-  return true;
+  hasher->Absorb(static_cast<uint64_t>(name.size()) << 56);
+}
+
+// Any other name by its folded code points, two to a word.
+void AbsorbFoldedName(SipHasher* hasher, std::string_view name) {
+  uint64_t word = 0;
+  uint64_t count = 0;
+  size_t at = 0;
+  while (at < name.size()) {
+    word |= static_cast<uint64_t>(NextFolded(name, &at)) << (32 * (count & 1));
+    if ((++count & 1) == 0) {
+      hasher->Absorb(word);
+      word = 0;
+    }
+  }
+  hasher->Absorb(word | (count << 56) | (uint64_t{1} << 55));
 }
 
 }  // namespace
 
 uint64_t RegistryNameHash(uint32_t owner, std::string_view name) {
   static const HashKey key = NewHashKey();
-  SipState s = {key.k0 ^ 0x736f6d6570736575ull, key.k1 ^ 0x646f72616e646f6dull,
-                key.k0 ^ 0x6c7967656e657261ull, key.k1 ^ 0x7465646279746573ull};
-  SipAbsorb(&s, owner);
-  // Names of other bytes never match an ASCII name, so each form has its own
-  // way to the hash: ASCII by bytes, the rest by folded code points.
-  if (!AbsorbAsciiName(&s, name)) {
-    uint64_t word = 0;
-    uint64_t count = 0;
-    size_t at = 0;
-    while (at < name.size()) {
-      word |= static_cast<uint64_t>(NextFolded(name, &at)) << (32 * (count & 1));
-      if ((++count & 1) == 0) {
-        SipAbsorb(&s, word);
-        word = 0;
-      }
-    }
-    SipAbsorb(&s, word | (count << 56) | (uint64_t{1} << 55));
+  SipHasher hasher(key);
+  hasher.Absorb(owner);
+  // A name with other bytes never matches an ASCII name, so each form has
+  // its own way to the hash.
+  if (IsAscii(name)) {
+    AbsorbAsciiName(&hasher, name);
+  } else {
+    AbsorbFoldedName(&hasher, name);
   }
-  s.v2 ^= 0xff;
-  SipRound(&s);
-  SipRound(&s);
-  SipRound(&s);
-  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+  return hasher.Finish();
 }
 
 void AppendUtf8(std::string* out, uint32_t codePoint) {
