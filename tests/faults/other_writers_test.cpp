@@ -23,6 +23,7 @@
 #include "folder_listing.h"
 #include "machine_folder.h"
 #include "registry_syscall_table.h"
+#include "registry_test_calls.h"
 #include "win32.h"
 
 namespace {
@@ -38,14 +39,7 @@ const char kText[] =
     "\"a2\"=\"2\"\r\n"
     "\"a3\"=\"3\"\r\n";
 
-LONG DeleteValue(const char* name) {
-  HKEY key = nullptr;
-  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key);
-  if (status != ERROR_SUCCESS) return status;
-  status = RegDeleteValueA(key, name);
-  RegCloseKey(key);
-  return status;
-}
+LONG DeleteValue(const char* name) { return DeleteValueOfKey(kKey, name); }
 
 // Another tool's change of the same size, made in place: the bytes of from
 // become to, and the file's times are put back as they were (touch -r,

@@ -35,6 +35,7 @@
 #include "registry/registry_handles.h"
 #include "registry/registry_parse.h"
 #include "registry_generated_files.h"
+#include "registry_test_calls.h"
 #include "scoped_env.h"
 #include "win32.h"
 
@@ -64,12 +65,7 @@ std::string RegistryWithValues(int perGroup) {
 }
 
 LONG DeleteFaultsValue(const std::string& name) {
-  HKEY key = nullptr;
-  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &key);
-  if (status != ERROR_SUCCESS) return status;
-  status = RegDeleteValueA(key, name.c_str());
-  RegCloseKey(key);
-  return status;
+  return DeleteValueOfKey(kFaultsKey, name.c_str());
 }
 
 bool Parses(const std::string& bytes, RegistryDocument* doc) {
@@ -199,24 +195,8 @@ TEST_F(RegistryFaults, ReadOnlyMountAnswersReadsAndRefusesChanges) {
   EXPECT_EQ(ReadWholeFile(point + "/registry.reg"), original);
 }
 
-LONG DeleteKeyBelow(const char* parent, const char* name) {
-  HKEY key = nullptr;
-  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent, 0, KEY_ALL_ACCESS, &key);
-  if (status != ERROR_SUCCESS) return status;
-  status = RegDeleteKeyA(key, name);
-  RegCloseKey(key);
-  return status;
-}
-
 LONG DeletePackageValue(const char* name) {
-  HKEY key = nullptr;
-  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith", 0,
-                              KEY_ALL_ACCESS, &key);
-  if (status != ERROR_SUCCESS) return status;
-  status = RegDeleteValueA(key, name);
-  RegCloseKey(key);
-  return status;
+  return DeleteValueOfKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith", name);
 }
 
 // Another tool rewriting registry.reg in place (same inode, same size) just
@@ -283,7 +263,7 @@ TEST_F(RegistryFaults, FailingFsyncLeavesTheOldFile) {
       FailingFsync failing(target);
       EXPECT_EQ(DeleteFaultsValue("a02"), ERROR_REGISTRY_IO_FAILED);
       EXPECT_EQ(
-          DeleteKeyBelow("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "marlith"),
+          DeleteSubkeyOfKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "marlith"),
           ERROR_REGISTRY_IO_FAILED);
     }
     EXPECT_GE(FailedFsyncCount(), failedBefore + 2);
@@ -302,10 +282,10 @@ std::vector<std::function<LONG()>> ChangeSequence() {
   changes.push_back([] { return DeletePackageValue("UninstallString"); });
   changes.push_back([] { return DeletePackageValue("DisplayName"); });
   changes.push_back([] {
-    return DeleteKeyBelow("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "marlith");
+    return DeleteSubkeyOfKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "marlith");
   });
   for (int i = 0; i < 3; ++i) {
-    changes.push_back([i] { return DeleteKeyBelow(kFaultsKey, ValueName('k', i).c_str()); });
+    changes.push_back([i] { return DeleteSubkeyOfKey(kFaultsKey, ValueName('k', i).c_str()); });
   }
   return changes;
 }

@@ -89,6 +89,13 @@ LONG LoadSubkey(HKEY key, LPCSTR subKey, bool exclusive, LoadedKey* loaded, KeyP
   return ERROR_SUCCESS;
 }
 
+// Writes the loaded file less the edit's lines as the new registry.reg.
+LONG WriteEdit(const LoadedKey& loaded, const RegistryEdit& edit, struct stat* written) {
+  std::vector<TextRun> text;
+  if (!EditedRuns(*loaded.doc, edit, &text)) return ERROR_NOT_ENOUGH_MEMORY;
+  return ReplaceRegistryFile(text, loaded.facts, written);
+}
+
 }  // namespace
 
 LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM desired, PHKEY result) {
@@ -123,12 +130,9 @@ LONG WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     return ERROR_ACCESS_DENIED;
   }
   RegistryEdit edit;
-  std::vector<TextRun> text;
-  if (!EditWithoutKey(*loaded.doc, target, &edit) || !EditedRuns(*loaded.doc, edit, &text)) {
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
   struct stat written;
-  const LONG replaced = ReplaceRegistryFile(text, loaded.facts, &written);
+  if (!EditWithoutKey(*loaded.doc, target, &edit)) return ERROR_NOT_ENOUGH_MEMORY;
+  const LONG replaced = WriteEdit(loaded, edit, &written);
   if (replaced == ERROR_SUCCESS) ForgetKeptRegistry();
   return replaced;
 }
@@ -149,12 +153,9 @@ LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
   // The kept parse follows a value's deletion (the common change) instead of
   // being made anew.
   RegistryEdit edit;
-  std::vector<TextRun> text;
-  if (!EditWithoutValue(*loaded.doc, value, &edit) || !EditedRuns(*loaded.doc, edit, &text)) {
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
   struct stat written;
-  const LONG replaced = ReplaceRegistryFile(text, loaded.facts, &written);
+  if (!EditWithoutValue(*loaded.doc, value, &edit)) return ERROR_NOT_ENOUGH_MEMORY;
+  const LONG replaced = WriteEdit(loaded, edit, &written);
   if (replaced == ERROR_SUCCESS) FollowValueDeletion(value, edit, written);
   return replaced;
 }
