@@ -25,6 +25,7 @@ const char kTempSuffix[] = ".tmp";
 constexpr size_t kTempDigits = 16;
 constexpr size_t kAttributeListBytes = 64 * 1024;
 constexpr size_t kAttributeValueBytes = 64 * 1024;
+constexpr size_t kGatherBytes = 256 * 1024;
 
 bool WriteWhole(int fd, const char* data, size_t size) {
   size_t done = 0;
@@ -37,11 +38,24 @@ bool WriteWhole(int fd, const char* data, size_t size) {
   return true;
 }
 
+// Writes the runs in order; short runs (a file of many cut sections has
+// hundreds of thousands) are gathered into a buffer and written together.
 bool WriteRuns(int fd, const std::vector<TextRun>& runs) {
+  static char gathered[kGatherBytes];
+  size_t held = 0;
   for (const TextRun& run : runs) {
-    if (!WriteWhole(fd, run.data, run.size)) return false;
+    if (held + run.size > sizeof gathered) {
+      if (!WriteWhole(fd, gathered, held)) return false;
+      held = 0;
+    }
+    if (run.size >= sizeof gathered / 2) {
+      if (!WriteWhole(fd, run.data, run.size)) return false;
+    } else {
+      memcpy(gathered + held, run.data, run.size);
+      held += run.size;
+    }
   }
-  return true;
+  return WriteWhole(fd, gathered, held);
 }
 
 // Temp files of changes that died before their rename. Called under the
