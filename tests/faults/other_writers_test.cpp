@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -299,7 +300,30 @@ TEST(RunningUser, FullAccessOnlyWhereTheUserMayWrite) {
   }
 }
 
-// A rewrite keeps the file's owner, mode and extended attributes.
+// An access list (POSIX ACL) as the kernel stores it in the attribute
+// system.posix_acl_access: the owner rw-, user 1234 r--, the group r--, the
+// mask r--, others ---.
+std::string AccessListBytes() {
+  struct Entry {
+    uint16_t tag;
+    uint16_t permissions;
+    uint32_t id;
+  };
+  const uint32_t version = 2;
+  const Entry entries[] = {
+      {0x01, 6, ~0u}, {0x02, 4, 1234}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}};
+  std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
+  bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return bytes;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? std::string() : std::string(value, static_cast<size_t>(size));
+}
+
+// A rewrite keeps the file's owner, mode, extended attributes and access list.
 TEST(RunningUser, ARewriteKeepsOwnerModeAndAttributes) {
   MachineFolder machine;
   machine.WriteRegistry(kText);
@@ -311,6 +335,11 @@ TEST(RunningUser, ARewriteKeepsOwnerModeAndAttributes) {
   if (setxattr(path.c_str(), "user.marlun-test", "kept", 4, 0) != 0) {
     GTEST_SKIP() << "no user attributes here (" << strerror(errno) << ")";
   }
+  const std::string accessList = AccessListBytes();
+  const bool listed = setxattr(path.c_str(), "system.posix_acl_access", accessList.data(),
+                               accessList.size(), 0) == 0;
+  if (!listed) std::printf("no access lists here (%s): only attributes checked\n", strerror(errno));
+  const std::string listedBefore = Attribute(path, "system.posix_acl_access");
   EXPECT_EQ(DeleteValue("Gone"), ERROR_SUCCESS);
   struct stat status;
   ASSERT_EQ(stat(path.c_str(), &status), 0);
@@ -319,9 +348,11 @@ TEST(RunningUser, ARewriteKeepsOwnerModeAndAttributes) {
     EXPECT_EQ(status.st_uid, 1234u);
     EXPECT_EQ(status.st_gid, 4321u);
   }
-  char value[16] = {};
-  EXPECT_EQ(getxattr(path.c_str(), "user.marlun-test", value, sizeof value), 4);
-  EXPECT_STREQ(value, "kept");
+  EXPECT_EQ(Attribute(path, "user.marlun-test"), "kept");
+  if (listed) {
+    EXPECT_FALSE(listedBefore.empty());
+    EXPECT_EQ(Attribute(path, "system.posix_acl_access"), listedBefore);
+  }
   EXPECT_EQ(machine.ReadRegistry().find("Gone"), std::string::npos);
 }
 
