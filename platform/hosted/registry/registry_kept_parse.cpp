@@ -45,14 +45,17 @@ void ReleaseLeaseOnBreak(int) {
   errno = saved;
 }
 
-void CatchLeaseBreaks() {
+// Whether breaks are caught: without the handler a break's signal would end
+// the process, so no lease is taken then.
+bool CatchLeaseBreaks() {
   static bool installed = false;
-  if (installed) return;
+  if (installed) return true;
   struct sigaction action = {};
   action.sa_handler = ReleaseLeaseOnBreak;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   installed = sigaction(SIGIO, &action, nullptr) == 0;
+  return installed;
 }
 
 void CloseKeptFile() {
@@ -66,7 +69,7 @@ void CloseKeptFile() {
 // process has the file open for writing or the user may not lease it; then
 // no lease stands and the next call compares the bytes.
 void LeaseFile(int fd) {
-  CatchLeaseBreaks();
+  if (!CatchLeaseBreaks()) return;
   g_leasedFd.store(fd);
   g_registrySyscalls.setLease(fd, F_RDLCK);
 }
