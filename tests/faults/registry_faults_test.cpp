@@ -322,17 +322,14 @@ TEST_F(RegistryFaults, KillAtRandomMomentsLeavesWholeChanges) {
     machine_.WriteRegistry(original);
     for (const std::string& name : LeftOverFiles(machine_))
       fs::remove(machine_.Root() + "/" + name);
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t child = StartInChild([&changes] {
       for (const auto& change : changes) change();
-      _exit(0);
-    }
+      return 0;
+    });
     // Up to half as long again as the sequence: the child also needs to start.
     usleep(static_cast<useconds_t>(random() % static_cast<unsigned long>(sequenceMicros * 3 / 2)));
     kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    killedMidway += WIFSIGNALED(status) ? 1 : 0;
+    killedMidway += WaitForChild(child) == -SIGKILL ? 1 : 0;
 
     const std::string now = machine_.ReadRegistry();
     RegistryDocument doc;
@@ -391,11 +388,10 @@ TEST_F(RegistryFaults, ConcurrentChangesLoseNoUpdate) {
 
   std::vector<pid_t> children;
   for (char group : {'a', 'b', 't'}) {
-    const pid_t child = fork();
-    if (child == 0) {
+    children.push_back(StartInChild([&, group] {
       close(start[1]);
       char go;
-      if (read(start[0], &go, 1) != 0) _exit(2);
+      if (read(start[0], &go, 1) != 0) return 2;
       int failures = 0;
       for (int i = 0; i < kPerGroup; ++i) {
         if (group != 't') {
@@ -405,27 +401,19 @@ TEST_F(RegistryFaults, ConcurrentChangesLoseNoUpdate) {
         // Another tool: exclusive lock, read, append a key, replace by rename.
         const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0644);
         flock(lock, LOCK_EX);
-        std::ifstream in(registryPath, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
         const std::string temp = registryPath + ".tool";
         std::ofstream(temp, std::ios::binary)
-            << text.str() << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tool\\" << ValueName('k', i)
-            << "]\r\n\"Added\"=\"yes\"\r\n\r\n";
+            << ReadWholeFile(registryPath) << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tool\\"
+            << ValueName('k', i) << "]\r\n\"Added\"=\"yes\"\r\n\r\n";
         failures += rename(temp.c_str(), registryPath.c_str()) == 0 ? 0 : 1;
         close(lock);
       }
-      _exit(failures == 0 ? 0 : 1);
-    }
-    children.push_back(child);
+      return failures == 0 ? 0 : 1;
+    }));
   }
   close(start[0]);
   close(start[1]);  // all start together
-  for (pid_t child : children) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (pid_t child : children) EXPECT_EQ(WaitForChild(child), 0);
 
   const std::string final = machine_.ReadRegistry();
   RegistryDocument doc;

@@ -5,9 +5,9 @@
 #include "registry/registry_kept_parse.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "child_process.h"
 #include "registry/registry_names.h"
 #include "registry/registry_store.h"
 
@@ -114,24 +114,13 @@ TEST(RegistryNameHash, AgreesWithTheMatchAndIsKeyedPerProcess) {
   // Two fresh processes (new programs, not forks, which share the key).
   uint64_t hashes[2] = {0, 0};
   for (uint64_t& hash : hashes) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      dup2(pipeFds[1], STDOUT_FILENO);
-      execl("/proc/self/exe", "registry-hash", "--gtest_filter=RegistryNameHash.DISABLED_PrintsOne",
-            "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(pipeFds[1]);
-    char text[4096] = {};
-    size_t got = 0;
-    for (ssize_t n; (n = read(pipeFds[0], text + got, sizeof text - 1 - got)) > 0;) got += n;
-    close(pipeFds[0]);
-    waitpid(child, nullptr, 0);
-    const char* mark = strstr(text, "hash=");
-    ASSERT_NE(mark, nullptr) << text;
-    hash = strtoull(mark + 5, nullptr, 16);
+    int status = -1;
+    const std::string text =
+        RunTestInFreshProcess("RegistryNameHash.DISABLED_PrintsOne", STDOUT_FILENO, &status);
+    EXPECT_EQ(status, 0);
+    const size_t mark = text.find("hash=");
+    ASSERT_NE(mark, std::string::npos) << text;
+    hash = strtoull(text.c_str() + mark + 5, nullptr, 16);
   }
   EXPECT_NE(hashes[0], hashes[1]);
 }

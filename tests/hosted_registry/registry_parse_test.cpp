@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
 #include "folder_listing.h"
 #include "key_path.h"
 #include "machine_folder.h"
@@ -455,25 +455,10 @@ TEST(RegistryParse, DISABLED_CallsTwiceOnTheMachine) {
 TEST(RegistryParse, AMalformedFileGetsOneLinePerRun) {
   MachineFolder machine;
   machine.WriteRegistry(kSection + "\"A\"=\"1\"\r\njunk\r\n");
-  int output[2];
-  ASSERT_EQ(pipe(output), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(output[1], STDERR_FILENO);
-    close(STDOUT_FILENO);
-    execl("/proc/self/exe", "registry-calls",
-          "--gtest_filter=RegistryParse.DISABLED_CallsTwiceOnTheMachine",
-          "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(output[1]);
-  std::string text;
-  char chunk[512];
-  for (ssize_t got; (got = read(output[0], chunk, sizeof chunk)) > 0;) text.append(chunk, got);
-  close(output[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  int status = -1;
+  const std::string text = RunTestInFreshProcess("RegistryParse.DISABLED_CallsTwiceOnTheMachine",
+                                                 STDERR_FILENO, &status);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(text, "marlun: " + machine.Root() +
                       "/registry.reg, line 5: a line that is neither a section, a value nor a "
                       "comment; left as it was\n");

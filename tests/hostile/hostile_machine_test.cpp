@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "file_text.h"
 #include "folder_snapshot.h"
 #include "hosted_program.h"
 #include "machine_folder.h"
@@ -175,8 +176,7 @@ TEST(HostileMachine, FileSizeLimitFailsTheWritesNotTheProgram) {
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
-  std::ifstream in(machine.Registry(), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), registry);
+  EXPECT_EQ(ReadWholeFile(machine.Registry()), registry);
   for (const auto& entry : fs::directory_iterator(machine.Machine())) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "drive_c" || name == "registry.reg" || name == "registry.reg.lock") << name;
