@@ -179,6 +179,16 @@ bool KeepsBytes(const std::string& text, const std::string& kept, size_t firstCu
   return at != std::string::npos && (rest.empty() || text.size() - at - rest.size() < 4096);
 }
 
+// A key's sections or a value's lines; an input this small never runs out
+// of memory.
+std::vector<ByteRange> Ranges(const RegistryModel& model, uint32_t entry, bool keySections) {
+  std::vector<ByteRange> ranges;
+  const bool listed =
+      keySections ? model.KeySections(entry, &ranges) : model.ValueLines(entry, &ranges);
+  if (!listed) std::abort();
+  return ranges;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -216,12 +226,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (Answers(again, probes, RegistryModel::kNone, RegistryModel::kNone) != expected) std::abort();
   // Untouched bytes: a value's lines are cut and nothing else changes; a key's
   // sections are cut, the rest kept in order (a header or "[-KEY]" may be added).
-  if (deletesValue && rewritten != WithoutRanges(bytes, doc.model.ValueLines(value))) std::abort();
+  if (deletesValue && rewritten != WithoutRanges(bytes, Ranges(doc.model, value, false))) {
+    std::abort();
+  }
   // The kept parse brought up to date after a value's deletion answers as a
   // fresh parse of the new file: same bytes, same values, same sections.
   if (deletesValue) {
     RegistryDocument followed = doc;
-    ApplyValueEdit(&followed, value, EditWithoutValue(doc, value));
+    RegistryEdit edit;
+    if (!EditWithoutValue(doc, value, &edit) || !ApplyValueEdit(&followed, value, edit)) {
+      std::abort();
+    }
     if (followed.bytes != rewritten) std::abort();
     if (Answers(followed, probes, RegistryModel::kNone, RegistryModel::kNone) != expected) {
       std::abort();
@@ -231,8 +246,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const uint32_t after = FindKey(again.model, path);
       if ((before == RegistryModel::kNone) != (after == RegistryModel::kNone)) std::abort();
       if (before == RegistryModel::kNone) continue;
-      const std::vector<ByteRange> a = followed.model.KeySections(before);
-      const std::vector<ByteRange> b = again.model.KeySections(after);
+      const std::vector<ByteRange> a = Ranges(followed.model, before, true);
+      const std::vector<ByteRange> b = Ranges(again.model, after, true);
       if (a.size() != b.size()) std::abort();
       for (size_t i = 0; i < a.size(); ++i) {
         if (a[i].begin != b[i].begin || a[i].end != b[i].end) std::abort();
@@ -240,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (!deletesValue) {
-    const std::vector<ByteRange> named = NamedLinesOf(bytes, doc.model.KeySections(key));
+    const std::vector<ByteRange> named = NamedLinesOf(bytes, Ranges(doc.model, key, true));
     size_t firstCut = bytes.size();
     for (const ByteRange& range : named) firstCut = std::min(firstCut, range.begin);
     if (!KeepsBytes(rewritten, WithoutRanges(bytes, named), firstCut)) std::abort();

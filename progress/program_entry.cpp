@@ -39,8 +39,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineTail, int sho
   const RunContext context = BuildRunContext(commandLineTail);
   RunRemoval(context, ProgressSink{nullptr, SinkSetProgress, SinkPumpPending});
   if (!dialogShown) return kExitNoDialog;
-  // Where no one sees the dialog no one can press OK: the program ends as OK would end it.
-  if (!WindowStationVisible()) PostQuitMessage(0);
   EnableOk();
+  // Where no one sees the dialog no one can press OK: the program ends as OK
+  // would end it, without a wait that messages posted to it could prolong.
+  if (!DialogVisible() || !WindowStationSeen()) return CloseProgressDialog();
   return WaitForOk();
 }

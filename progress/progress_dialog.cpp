@@ -7,6 +7,11 @@ namespace {
 
 HWND g_dialog = nullptr;  // set once when the dialog is created
 
+// The most messages one PumpPending handles: more than a queue holds between
+// two rows, so that messages another program keeps posting can't hold the run.
+// Those left wait for the next call.
+constexpr int kMaxPendingMessages = 256;
+
 // WM_INITDIALOG: OK stays disabled until the run is over.
 INT_PTR OnInitDialog(HWND window) {
   EnableWindow(GetDlgItem(window, IDOK), FALSE);
@@ -58,7 +63,8 @@ void SetProgress(int position) {
 
 void PumpPending() {
   MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) {
+  for (int left = kMaxPendingMessages;
+       left > 0 && PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE); --left) {
     if (message.message == WM_QUIT) return;
     if (GetMessageA(&message, nullptr, 0, 0) && !IsDialogMessageA(g_dialog, &message)) {
       TranslateMessage(&message);
@@ -82,6 +88,12 @@ int WaitForOk() {
     }
   }
   DestroyWindow(g_dialog);
-  g_dialog = nullptr;
   return static_cast<int>(message.wParam);
+}
+
+bool DialogVisible() { return IsWindowVisible(g_dialog) != FALSE; }
+
+int CloseProgressDialog() {
+  DestroyWindow(g_dialog);
+  return 0;
 }

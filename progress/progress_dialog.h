@@ -11,7 +11,8 @@ bool OpenProgressDialog(HINSTANCE instance, int showState);
 // Moves the bar; the bar is looked up anew on every call.
 void SetProgress(int position);
 
-// Handles the messages already waiting, without blocking; leaves WM_QUIT queued.
+// Handles the messages already waiting, without blocking and at most a fixed
+// number of them however many keep arriving; leaves WM_QUIT queued.
 void PumpPending();
 
 // Enables OK and gives it the focus.
@@ -20,6 +21,13 @@ void EnableOk();
 // Runs the final message loop until OK posts the quit message; destroys the
 // dialog and returns the quit message's code.
 int WaitForOk();
+
+// Whether the dialog is on screen once shown: a starter that asked for it
+// hidden, or for a show state ShowWindow refuses, leaves it unseen.
+bool DialogVisible();
+
+// Destroys the dialog without waiting; returns 0, the exit code OK gives.
+int CloseProgressDialog();
 
 INT_PTR CALLBACK ProgressDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

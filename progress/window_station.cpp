@@ -1,11 +1,27 @@
-// One question to the process's window station: its flags.
+// Two questions about where the process runs: its window station's flags,
+// and its session on the Windows versions whose session 0 no user sees.
 #include "window_station.h"
 
 #include "win32.h"
 
-bool WindowStationVisible() {
+namespace {
+
+// The first version whose session 0 holds services only, not the console's user.
+constexpr BYTE kFirstIsolatedMajorVersion = 6;
+
+bool StationVisible() {
   USEROBJECTFLAGS flags;
   return !GetUserObjectInformationA(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof flags,
                                     nullptr) ||
          (flags.dwFlags & WSF_VISIBLE) != 0;
 }
+
+bool InServicesSession() {
+  if (LOBYTE(GetVersion()) < kFirstIsolatedMajorVersion) return false;
+  DWORD session;
+  return ProcessIdToSessionId(GetCurrentProcessId(), &session) && session == 0;
+}
+
+}  // namespace
+
+bool WindowStationSeen() { return StationVisible() && !InServicesSession(); }

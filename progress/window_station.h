@@ -2,8 +2,10 @@
 #ifndef MARLUN_PROGRESS_WINDOW_STATION_H
 #define MARLUN_PROGRESS_WINDOW_STATION_H
 
-// False when the process's window station is not visible (a service's
-// session, where no one can press OK); true when it is, or can't be told.
-bool WindowStationVisible();
+// False when no user sees the process's window station: one that is not
+// visible (a service's session), or any in session 0 on Windows Vista and
+// later, which holds services only. True when a user may see it, or when that
+// can't be told.
+bool WindowStationSeen();
 
 #endif

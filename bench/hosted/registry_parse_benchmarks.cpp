@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "registry/registry_edit.h"
 #include "registry/registry_parse.h"
 #include "registry_generated_files.h"
 #include "registry_test_files.h"
@@ -36,5 +37,36 @@ PARSE_SHAPE_BENCHMARK(many_sibling_keys, FileShape::ManySiblingKeys, false);
 PARSE_SHAPE_BENCHMARK(one_value_over_many_lines, FileShape::OneValueOverManyLines, false);
 PARSE_SHAPE_BENCHMARK(ever_deeper_keys, FileShape::EverDeeperKeys, false);
 PARSE_SHAPE_BENCHMARK(one_key_in_many_sections, FileShape::OneKeyInManySections, false);
+PARSE_SHAPE_BENCHMARK(package_key_in_many_sections, FileShape::PackageKeyInManySections, false);
+
+// Deleting the value every section of the repeated key sets: the edit and the
+// kept parse brought up to date (every section cut, every range moved).
+void DeleteValueOfEverySection(benchmark::State& state) {
+  const std::string text =
+      GeneratedRegistry(FileShape::PackageKeyInManySections, static_cast<size_t>(state.range(0)));
+  RegistryDocument parsed;
+  RegistryParseError error;
+  if (!ParseRegistry(text, &parsed, &error))
+    state.SkipWithError("the generated file did not parse");
+  uint32_t key = parsed.model.FindSubkey(kLocalMachine, "SOFTWARE");
+  key = parsed.model.FindSubkey(parsed.model.FindSubkey(key, "Uninstall"), "marlith");
+  const uint32_t value = parsed.model.FindValue(key, "UninstallString");
+  for (auto _ : state) {
+    state.PauseTiming();
+    RegistryDocument doc = parsed;
+    state.ResumeTiming();
+    RegistryEdit edit;
+    if (!EditWithoutValue(doc, value, &edit) || !ApplyValueEdit(&doc, value, edit)) {
+      state.SkipWithError("no memory for the edit");
+    }
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(DeleteValueOfEverySection)
+    ->RangeMultiplier(4)
+    ->Range(1 << 18, 1 << 22)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

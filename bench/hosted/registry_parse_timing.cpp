@@ -1,7 +1,10 @@
 // Times the registry on a generated file: the parse alone, then one value and
 // one key deleted through the calls (read, parse, rewrite, flush each).
-// Usage: registry_parse_timing [megabytes, default 50]
+// Usage: registry_parse_timing [megabytes, default 50] [sections]
+// With "sections" the file is one package key's section over and over, and
+// the value every section sets is the one deleted.
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,7 +27,11 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
   const size_t megabytes = argc > 1 ? strtoul(argv[1], nullptr, 10) : 50;
-  const std::string text = GeneratedRegistry(FileShape::Mixed, megabytes << 20);
+  const bool sections = argc > 2 && strcmp(argv[2], "sections") == 0;
+  const std::string text = GeneratedRegistry(
+      sections ? FileShape::PackageKeyInManySections : FileShape::Mixed, megabytes << 20);
+  const char* keyPath = sections ? "SOFTWARE\\Uninstall\\marlith" : "SOFTWARE\\Vendor7\\Product3";
+  const char* valueName = sections ? "UninstallString" : "Data";
   std::printf("file: %zu bytes\n", text.size());
 
   auto start = std::chrono::steady_clock::now();
@@ -43,17 +50,16 @@ int main(int argc, char** argv) {
 
   start = std::chrono::steady_clock::now();
   HKEY key = nullptr;
-  LONG status =
-      RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor7\\Product3", 0, KEY_ALL_ACCESS, &key);
+  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_ALL_ACCESS, &key);
   std::printf("first open (read and parse): %.3f s, status %ld\n", SecondsSince(start),
               static_cast<long>(status));
   start = std::chrono::steady_clock::now();
-  status = RegDeleteValueA(key, "Data");
+  status = RegDeleteValueA(key, valueName);
   std::printf("value deleted (read, rewrite, flush): %.3f s, status %ld\n", SecondsSince(start),
               static_cast<long>(status));
   RegCloseKey(key);
   start = std::chrono::steady_clock::now();
-  status = RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor7\\Product3");
+  status = RegDeleteKeyA(HKEY_LOCAL_MACHINE, keyPath);
   std::printf("key deleted (read, parse, rewrite, flush): %.3f s, status %ld\n",
               SecondsSince(start), static_cast<long>(status));
   return 0;

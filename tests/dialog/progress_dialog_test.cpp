@@ -279,31 +279,118 @@ TEST_F(ProgressDialog, QuitPostedDuringTheRunStaysQueued) {
   EXPECT_EQ(FindWindowRecord(dialog), nullptr);
 }
 
-// The whole program entry in-process: the package goes on every station;
-// where the dialog may be seen the program waits until Enter ends it with 0,
-// where no one can see it, it ends by itself with 0.
+// The whole program entry in-process: the package goes on wherever it runs;
+// where a user may see the dialog the program waits until Enter ends it with
+// 0, where no one can (a station no one sees, a hidden start, session 0 from
+// Vista on), it ends by itself with 0. An answer that can't be had counts as seen.
 TEST_F(ProgressDialog, WinMainRemovesThePackageAndWaitsForOkUnlessNoOneSees) {
+  struct WindowsVersion {
+    BYTE major, minor;
+    WORD build;
+  };
+  const WindowsVersion windows10 = {10, 0, 19045}, vista = {6, 0, 6002}, xp = {5, 1, 2600},
+                       server2003 = {5, 2, 3790};
   const struct {
     const char* name;
     TestStation station;
+    int showState;
+    TestSession session;
+    WindowsVersion version;
     int waits;
   } cases[] = {
-      {"visible station", TestStation::Visible, 1},
-      {"station that can't be asked", TestStation::Unanswered, 1},
-      {"station no one sees", TestStation::Unseen, 0},
+      {"visible station", TestStation::Visible, SW_SHOWDEFAULT, TestSession::User, windows10, 1},
+      {"station that can't be asked", TestStation::Unanswered, SW_SHOWDEFAULT, TestSession::User,
+       windows10, 1},
+      {"station no one sees", TestStation::Unseen, SW_SHOWDEFAULT, TestSession::User, windows10, 0},
+      {"started minimised", TestStation::Visible, SW_SHOWMINNOACTIVE, TestSession::User, windows10,
+       1},
+      {"started hidden", TestStation::Visible, SW_HIDE, TestSession::User, windows10, 0},
+      {"show state 12, refused", TestStation::Visible, 12, TestSession::User, windows10, 0},
+      {"show state 65535, refused", TestStation::Visible, 65535, TestSession::User, windows10, 0},
+      {"session 0 of Windows 10", TestStation::Visible, SW_SHOWDEFAULT, TestSession::Zero,
+       windows10, 0},
+      {"session 0 of Vista", TestStation::Visible, SW_SHOWDEFAULT, TestSession::Zero, vista, 0},
+      {"session 0 of XP, the console", TestStation::Visible, SW_SHOWDEFAULT, TestSession::Zero, xp,
+       1},
+      {"session 0 of 2003, the console", TestStation::Visible, SW_SHOWDEFAULT, TestSession::Zero,
+       server2003, 1},
+      {"session 1 of Vista", TestStation::Visible, SW_SHOWDEFAULT, TestSession::User, vista, 1},
+      {"session that can't be asked", TestStation::Visible, SW_SHOWDEFAULT, TestSession::Unanswered,
+       windows10, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
     SetTestStation(c.station);
+    SetTestSession(c.session);
+    SetTestWindowsVersion(c.version.major, c.version.minor, c.version.build);
     waitSteps = {[] { QueueKeyPress(VK_RETURN); }};
     char tail[] = "C:\\Apps\\Marlith";
-    EXPECT_EQ(WinMain(module, nullptr, tail, SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(WinMain(module, nullptr, tail, c.showState), 0);
     EXPECT_EQ(waits, c.waits);
     EXPECT_FALSE(machine_->Exists(kInstallDir));
     EXPECT_TRUE(TopLevelWindows().empty());  // destroyed before the result
   }
+}
+
+// Another program that posts to the dialog without pause, one message each
+// time the queue is looked at, until it has posted `limit` of them.
+struct Flood {
+  HWND dialog = nullptr;
+  unsigned posted = 0;
+  unsigned limit = 0;
+
+  // A wait after the flood means the program waits for an OK no one gives.
+  static void Poll(void* state, bool wait) {
+    Flood& self = *static_cast<Flood*>(state);
+    if (self.posted >= self.limit) {
+      if (wait) PostQuitMessage(kStarvedExitCode);
+      return;
+    }
+    ++self.posted;
+    PostToQueue(self.dialog != nullptr ? self.dialog : ActiveWindow(), WM_USER, 0, 0);
+  }
+  WindowingHost Host() { return WindowingHost{this, Poll, nullptr}; }
+};
+
+// More than any bound of PumpPending's could let through in a run: a flood
+// that ends before the program does has held it up.
+constexpr unsigned kFloodLimit = 200000;
+
+// PumpPending handles a queue of the usual sort whole, and returns however
+// many messages keep arriving.
+TEST_F(ProgressDialog, PumpPendingReturnsWhileMessagesKeepArriving) {
+  const HWND dialog = Open();
+  for (int i = 0; i < 200; ++i) PostToQueue(dialog, WM_USER, 0, 0);
+  PumpPending();
+  MSG message;
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE));
+
+  Flood flood;
+  flood.dialog = dialog;
+  flood.limit = kFloodLimit;
+  const WindowingHost host = flood.Host();
+  SetWindowingHost(&host);
+  PumpPending();
+  EXPECT_LT(flood.posted, kFloodLimit / 2);
+  SetWindowingHost(nullptr);
+}
+
+// On a station no one sees, the rows all run and the program ends by itself
+// while another program keeps posting to its dialog.
+TEST_F(ProgressDialog, WinMainEndsByItselfDuringAFloodWhereNoOneSees) {
+  Flood flood;
+  flood.limit = kFloodLimit;
+  const WindowingHost host = flood.Host();
+  SetWindowingHost(&host);
+  SetTestStation(TestStation::Unseen);
+  char tail[] = "C:\\Apps\\Marlith";
+  EXPECT_EQ(WinMain(module, nullptr, tail, SW_SHOWDEFAULT), 0);
+  EXPECT_LT(flood.posted, kFloodLimit / 2);
+  EXPECT_FALSE(machine_->Exists(kInstallDir));
+  EXPECT_TRUE(TopLevelWindows().empty());
+  SetWindowingHost(nullptr);
 }
 
 // When no dialog can be made, the rows still run and the program ends with 1

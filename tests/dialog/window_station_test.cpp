@@ -1,5 +1,6 @@
 // The hosted window station's answers: its flags (visible unless a test says
-// otherwise), and the Windows errors for the queries it does not answer.
+// otherwise), and the Windows errors for the queries it does not answer; the
+// process's session (1 unless a test says otherwise) and the version.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -58,6 +59,39 @@ TEST(HostedWindowStation, AnswersItsFlagsAndRefusesOtherQueries) {
   SetTestStation(TestStation::Unanswered);
   EXPECT_EQ(GetProcessWindowStation(), nullptr);
   SetTestStation(TestStation::Visible);
+}
+
+TEST(HostedWindowStation, AnswersTheProcesssSessionAndTheVersion) {
+  const DWORD self = GetCurrentProcessId();
+  const struct {
+    const char* name;
+    TestSession kind;
+    DWORD processId;
+    DWORD error;  // ERROR_SUCCESS: the session comes back
+    DWORD session;
+  } cases[] = {
+      {"a user's", TestSession::User, self, ERROR_SUCCESS, 1},
+      {"session 0", TestSession::Zero, self, ERROR_SUCCESS, 0},
+      {"can't be asked", TestSession::Unanswered, self, ERROR_ACCESS_DENIED, 0},
+      {"another process", TestSession::User, self + 1, ERROR_INVALID_PARAMETER, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTestSession(c.kind);
+    DWORD session = 0xABAB;
+    SetLastError(ERROR_SUCCESS);
+    const BOOL answered = ProcessIdToSessionId(c.processId, &session);
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(answered != FALSE, c.error == ERROR_SUCCESS);
+    EXPECT_EQ(session, c.error == ERROR_SUCCESS ? c.session : 0xABABu);
+  }
+  SetTestSession(TestSession::User);
+
+  EXPECT_EQ(GetVersion(), 10u | 0u << 8 | 19045u << 16);
+  SetTestWindowsVersion(5, 1, 2600);
+  EXPECT_EQ(GetVersion(), 5u | 1u << 8 | 2600u << 16);
+  ResetTestStation();
+  EXPECT_EQ(LOBYTE(GetVersion()), 10);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "child_process.h"
+#include "folder_listing.h"
 #include "machine_folder.h"
 #include "temp_folder.h"
 #include "win32.h"
@@ -28,18 +30,14 @@ const char kUninstall[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninsta
 // of the test program; its answer comes back as the exit code (an Answer, 3
 // for any other error, -signal when it was killed).
 int CallInChild(const std::function<LONG()>& call, unsigned seconds) {
-  const pid_t child = fork();
-  if (child == 0) {
+  return RunInChild([&] {
     alarm(seconds);  // a call that hangs ends the child by SIGALRM
     const LONG status = call();
-    _exit(status == ERROR_SUCCESS              ? 0
-          : status == ERROR_CANTREAD           ? 1
-          : status == ERROR_REGISTRY_IO_FAILED ? 2
-                                               : 3);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return status == ERROR_SUCCESS              ? 0
+           : status == ERROR_CANTREAD           ? 1
+           : status == ERROR_REGISTRY_IO_FAILED ? 2
+                                                : 3;
+  });
 }
 
 LONG OpenPackageKey() {
@@ -126,18 +124,6 @@ std::vector<StoreCase> StoreCases() {
   };
 }
 
-// A listing of a folder with each entry's type and size, to compare.
-std::string Listing(const std::string& folder) {
-  std::string listing;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    struct stat status;
-    lstat(entry.path().c_str(), &status);
-    listing += entry.path().string() + " " + std::to_string(status.st_mode) + " " +
-               std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_nsec) + "\n";
-  }
-  return listing;
-}
-
 TEST(HostileStore, CallsFailAtOnceAndTouchNothing) {
   for (const StoreCase& row : StoreCases()) {
     SCOPED_TRACE(row.name);
@@ -148,14 +134,14 @@ TEST(HostileStore, CallsFailAtOnceAndTouchNothing) {
     // The lock file is made when missing; here it is there from the start.
     const std::string lock = machine.Root() + "/registry.reg.lock";
     if (!fs::is_symlink(lock) && !fs::exists(lock)) std::ofstream(lock) << "";
-    const std::string machineBefore = Listing(machine.Root());
-    const std::string outsideBefore = Listing(outside.Path());
+    const std::string machineBefore = FolderListing(machine.Root());
+    const std::string outsideBefore = FolderListing(outside.Path());
     const int expected = static_cast<int>(row.answer);
     EXPECT_EQ(CallInChild(OpenPackageKey, 5), expected);
     EXPECT_EQ(CallInChild(DeletePackageKey, 5), expected);
     EXPECT_EQ(CallInChild(DeleteValueOfRoot, 5), expected);
-    EXPECT_EQ(Listing(machine.Root()), machineBefore);
-    EXPECT_EQ(Listing(outside.Path()), outsideBefore);
+    EXPECT_EQ(FolderListing(machine.Root()), machineBefore);
+    EXPECT_EQ(FolderListing(outside.Path()), outsideBefore);
   }
 }
 

@@ -25,11 +25,17 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "failing_fsync.h"
+#include "file_text.h"
+#include "folder_listing.h"
 #include "key_path.h"
 #include "machine_folder.h"
+#include "read_only_mount.h"
 #include "registry/registry_handles.h"
 #include "registry/registry_parse.h"
+#include "registry_generated_files.h"
+#include "registry_test_calls.h"
 #include "scoped_env.h"
 #include "win32.h"
 
@@ -59,12 +65,7 @@ std::string RegistryWithValues(int perGroup) {
 }
 
 LONG DeleteFaultsValue(const std::string& name) {
-  HKEY key = nullptr;
-  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &key);
-  if (status != ERROR_SUCCESS) return status;
-  status = RegDeleteValueA(key, name.c_str());
-  RegCloseKey(key);
-  return status;
+  return DeleteValueOfKey(kFaultsKey, name.c_str());
 }
 
 bool Parses(const std::string& bytes, RegistryDocument* doc) {
@@ -81,8 +82,7 @@ bool HasFaultsValue(const RegistryDocument& doc, const std::string& name) {
 // Files the stand-in left beside registry.reg besides its lock.
 std::vector<std::string> LeftOverFiles(const MachineFolder& machine) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(machine.Root())) {
-    const std::string name = entry.path().filename().string();
+  for (const std::string& name : FolderEntries(machine.Root())) {
     if (name.rfind("registry.reg.", 0) == 0 && name != "registry.reg.lock") names.push_back(name);
   }
   return names;
@@ -94,16 +94,6 @@ struct stat StatOf(const std::string& path) {
   return status;
 }
 
-// Runs body in a child process and returns its exit status (-signal if killed).
-template <typename Body>
-int InChild(Body body) {
-  const pid_t child = fork();
-  if (child == 0) _exit(body());
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
 class RegistryFaults : public ::testing::Test {
  protected:
   std::string RegistryPath() const { return machine_.Root() + "/registry.reg"; }
@@ -111,43 +101,36 @@ class RegistryFaults : public ::testing::Test {
 };
 
 // The file size limit stands for a disk that fills up: writes past it fail
-// (SIGXFSZ ignored), as they do on a full disk.
+// (SIGXFSZ ignored), as they do on a full disk. The call fails, registry.reg
+// stays byte for byte, nothing is left beside it, and without the limit the
+// same change goes through.
 TEST_F(RegistryFaults, WriteFailingPartWayLeavesTheFileAsItWas) {
-  const std::string original = RegistryWithValues(20);
-  for (const rlim_t limit :
-       {rlim_t{0}, rlim_t{1}, rlim_t{original.size() / 2}, rlim_t{original.size() - 40}}) {
-    SCOPED_TRACE(limit);
+  struct Row {
+    int values;    // per group of the Faults key
+    rlim_t limit;  // of the file size; kHalf and kAlmost stand for parts of the file
+  };
+  constexpr rlim_t kHalf = ~rlim_t{0};
+  constexpr rlim_t kAlmost = ~rlim_t{1};
+  const Row rows[] = {{20, 0}, {20, 1}, {20, kHalf}, {20, kAlmost}, {700, 16 * 1024}};
+  for (const Row& row : rows) {
+    const std::string original = RegistryWithValues(row.values);
+    const rlim_t limit = row.limit == kHalf     ? original.size() / 2
+                         : row.limit == kAlmost ? original.size() - 40
+                                                : row.limit;
+    SCOPED_TRACE(std::to_string(original.size()) + " bytes, limit " + std::to_string(limit));
     machine_.WriteRegistry(original);
-    const int status = InChild([limit] {
+    const int status = RunInChild([limit] {
       signal(SIGXFSZ, SIG_IGN);
       const rlimit size = {limit, limit};
-      setrlimit(RLIMIT_FSIZE, &size);
-      return DeleteFaultsValue("a03") == ERROR_SUCCESS ? 0 : 1;
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) return 2;
+      return DeleteFaultsValue("a03") == ERROR_REGISTRY_IO_FAILED ? 0 : 1;
     });
-    EXPECT_EQ(status, 1) << "the call must fail";
+    EXPECT_EQ(status, 0) << "the call must fail with ERROR_REGISTRY_IO_FAILED";
     EXPECT_EQ(machine_.ReadRegistry(), original);
-    EXPECT_TRUE(LeftOverFiles(machine_).empty());
+    EXPECT_EQ(FolderEntries(machine_.Root()),
+              (std::set<std::string>{"drive_c", "registry.reg", "registry.reg.lock"}));
+    EXPECT_EQ(DeleteFaultsValue("a03"), ERROR_SUCCESS) << "without the limit it goes through";
   }
-  EXPECT_EQ(DeleteFaultsValue("a03"), ERROR_SUCCESS) << "a later change still goes through";
-}
-
-// Unmounts when it goes.
-class MountedMachine {
- public:
-  explicit MountedMachine(const std::string& point) : point_(point) {}
-  ~MountedMachine() { umount2(point_.c_str(), MNT_DETACH); }
-  MountedMachine(const MountedMachine&) = delete;
-  MountedMachine& operator=(const MountedMachine&) = delete;
-
- private:
-  std::string point_;
-};
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // A real full disk: a small tmpfs that a filler file fills up. Needs mount.
@@ -158,7 +141,10 @@ TEST_F(RegistryFaults, FullDiskLeavesTheFileAsItWas) {
     GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
                  << "); the file size limit test covers a failing write";
   }
-  MountedMachine mounted(point);
+  struct Unmount {
+    std::string point;
+    ~Unmount() { umount2(point.c_str(), MNT_DETACH); }
+  } unmount{point};
   ScopedEnv machine("MARLUN_MACHINE", point.c_str());
   const std::string original = RegistryWithValues(200);
   ASSERT_GT(original.size(), 8192u);
@@ -175,7 +161,7 @@ TEST_F(RegistryFaults, FullDiskLeavesTheFileAsItWas) {
     SCOPED_TRACE(room);
     if (room != 0) fs::resize_file(filler, fs::file_size(filler) - room);
     EXPECT_NE(DeleteFaultsValue("b07"), ERROR_SUCCESS);
-    EXPECT_EQ(ReadWhole(point + "/registry.reg"), original);
+    EXPECT_EQ(ReadWholeFile(point + "/registry.reg"), original);
     size_t entries = 0;
     for (const auto& entry : fs::directory_iterator(point)) entries += entry.exists() ? 1 : 0;
     EXPECT_EQ(entries, 3u) << "registry.reg, its lock and the filler only";
@@ -191,12 +177,8 @@ TEST_F(RegistryFaults, ReadOnlyMountAnswersReadsAndRefusesChanges) {
   machine_.WriteRegistry(original);
   const std::string point = machine_.Root() + "/read-only";
   fs::create_directories(point);
-  if (mount(machine_.Root().c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-      mount(nullptr, point.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-    umount2(point.c_str(), MNT_DETACH);
-    GTEST_SKIP() << "cannot mount read-only here (" << std::strerror(errno) << ")";
-  }
-  MountedMachine mounted(point);
+  const ReadOnlyMount mounted(machine_.Root(), point);
+  if (!mounted.Problem().empty()) GTEST_SKIP() << mounted.Problem();
   ScopedEnv machine("MARLUN_MACHINE", point.c_str());
   ASSERT_FALSE(fs::exists(point + "/registry.reg.lock"));
   HKEY key = nullptr;
@@ -210,27 +192,11 @@ TEST_F(RegistryFaults, ReadOnlyMountAnswersReadsAndRefusesChanges) {
   EXPECT_NE(RegDeleteKeyA(HKEY_LOCAL_MACHINE,
                           "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith"),
             ERROR_SUCCESS);
-  EXPECT_EQ(ReadWhole(point + "/registry.reg"), original);
-}
-
-LONG DeleteKeyBelow(const char* parent, const char* name) {
-  HKEY key = nullptr;
-  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, parent, 0, KEY_ALL_ACCESS, &key);
-  if (status != ERROR_SUCCESS) return status;
-  status = RegDeleteKeyA(key, name);
-  RegCloseKey(key);
-  return status;
+  EXPECT_EQ(ReadWholeFile(point + "/registry.reg"), original);
 }
 
 LONG DeletePackageValue(const char* name) {
-  HKEY key = nullptr;
-  LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE,
-                              "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith", 0,
-                              KEY_ALL_ACCESS, &key);
-  if (status != ERROR_SUCCESS) return status;
-  status = RegDeleteValueA(key, name);
-  RegCloseKey(key);
-  return status;
+  return DeleteValueOfKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith", name);
 }
 
 // Another tool rewriting registry.reg in place (same inode, same size) just
@@ -297,7 +263,7 @@ TEST_F(RegistryFaults, FailingFsyncLeavesTheOldFile) {
       FailingFsync failing(target);
       EXPECT_EQ(DeleteFaultsValue("a02"), ERROR_REGISTRY_IO_FAILED);
       EXPECT_EQ(
-          DeleteKeyBelow("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "marlith"),
+          DeleteSubkeyOfKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "marlith"),
           ERROR_REGISTRY_IO_FAILED);
     }
     EXPECT_GE(FailedFsyncCount(), failedBefore + 2);
@@ -316,10 +282,10 @@ std::vector<std::function<LONG()>> ChangeSequence() {
   changes.push_back([] { return DeletePackageValue("UninstallString"); });
   changes.push_back([] { return DeletePackageValue("DisplayName"); });
   changes.push_back([] {
-    return DeleteKeyBelow("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "marlith");
+    return DeleteSubkeyOfKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", "marlith");
   });
   for (int i = 0; i < 3; ++i) {
-    changes.push_back([i] { return DeleteKeyBelow(kFaultsKey, ValueName('k', i).c_str()); });
+    changes.push_back([i] { return DeleteSubkeyOfKey(kFaultsKey, ValueName('k', i).c_str()); });
   }
   return changes;
 }
@@ -356,17 +322,14 @@ TEST_F(RegistryFaults, KillAtRandomMomentsLeavesWholeChanges) {
     machine_.WriteRegistry(original);
     for (const std::string& name : LeftOverFiles(machine_))
       fs::remove(machine_.Root() + "/" + name);
-    const pid_t child = fork();
-    if (child == 0) {
+    const pid_t child = StartInChild([&changes] {
       for (const auto& change : changes) change();
-      _exit(0);
-    }
+      return 0;
+    });
     // Up to half as long again as the sequence: the child also needs to start.
     usleep(static_cast<useconds_t>(random() % static_cast<unsigned long>(sequenceMicros * 3 / 2)));
     kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    killedMidway += WIFSIGNALED(status) ? 1 : 0;
+    killedMidway += WaitForChild(child) == -SIGKILL ? 1 : 0;
 
     const std::string now = machine_.ReadRegistry();
     RegistryDocument doc;
@@ -390,6 +353,7 @@ TEST_F(RegistryFaults, NextChangeRemovesTempFilesOfKilledChanges) {
                                              "registry.reg.new-Ab12Cd",
                                              "registry.reg.~marlun-0123.tmp",
                                              "registry.reg.~marlun-0123456789ABCDEF.tmp",
+                                             "registry.reg.~marlun-0123456789abcdeg.tmp",
                                              "registry.reg.~marlun-0123456789abcdef.tmp.bak",
                                              "registry.reg.~marlun-0123456789abcdef.tmpx"};
   std::ofstream(machine_.Root() + "/" + stale, std::ios::binary) << "half";
@@ -408,7 +372,7 @@ TEST_F(RegistryFaults, NextChangeRemovesTempFilesOfKilledChanges) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected);
   for (const std::string& name : usersOwn)
-    EXPECT_EQ(ReadWhole(machine_.Root() + "/" + name), "mine");
+    EXPECT_EQ(ReadWholeFile(machine_.Root() + "/" + name), "mine");
   EXPECT_TRUE(machine_.Exists("C:\\unrelated.txt"));
 }
 
@@ -424,11 +388,10 @@ TEST_F(RegistryFaults, ConcurrentChangesLoseNoUpdate) {
 
   std::vector<pid_t> children;
   for (char group : {'a', 'b', 't'}) {
-    const pid_t child = fork();
-    if (child == 0) {
+    children.push_back(StartInChild([&, group] {
       close(start[1]);
       char go;
-      if (read(start[0], &go, 1) != 0) _exit(2);
+      if (read(start[0], &go, 1) != 0) return 2;
       int failures = 0;
       for (int i = 0; i < kPerGroup; ++i) {
         if (group != 't') {
@@ -438,27 +401,19 @@ TEST_F(RegistryFaults, ConcurrentChangesLoseNoUpdate) {
         // Another tool: exclusive lock, read, append a key, replace by rename.
         const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0644);
         flock(lock, LOCK_EX);
-        std::ifstream in(registryPath, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
         const std::string temp = registryPath + ".tool";
         std::ofstream(temp, std::ios::binary)
-            << text.str() << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tool\\" << ValueName('k', i)
-            << "]\r\n\"Added\"=\"yes\"\r\n\r\n";
+            << ReadWholeFile(registryPath) << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Tool\\"
+            << ValueName('k', i) << "]\r\n\"Added\"=\"yes\"\r\n\r\n";
         failures += rename(temp.c_str(), registryPath.c_str()) == 0 ? 0 : 1;
         close(lock);
       }
-      _exit(failures == 0 ? 0 : 1);
-    }
-    children.push_back(child);
+      return failures == 0 ? 0 : 1;
+    }));
   }
   close(start[0]);
   close(start[1]);  // all start together
-  for (pid_t child : children) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (pid_t child : children) EXPECT_EQ(WaitForChild(child), 0);
 
   const std::string final = machine_.ReadRegistry();
   RegistryDocument doc;
@@ -475,92 +430,64 @@ TEST_F(RegistryFaults, ConcurrentChangesLoseNoUpdate) {
   }
 }
 
-// Every truncation of a good file that no longer parses, and files corrupt
-// in other ways: the calls fail and the file stays byte for byte, same inode.
-TEST_F(RegistryFaults, FileThatDoesNotParseIsNeverRewritten) {
-  const std::string good = RegistryWithValues(3);
-  std::vector<std::string> bad = {
-      "Windows Registry Editor Version 4.00\r\n\r\n" + good.substr(38),
-      good + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Faults\r\n",
-      good + "\"unterminated=\"x\"\r\n",
-      good + "\"x\"=dword:zz\r\n",
-      good + "\"x\"=hex:0g\r\n",
-      good + "[HKEY_NOWHERE\\x]\r\n",
-      std::string("\xFF\xFE", 2) + "W",  // UTF-16 with an odd byte
-      std::string("\x00\x01\x02\x03", 4),
-  };
-  for (const std::string& bytes : bad) {
-    RegistryDocument doc;
-    EXPECT_FALSE(Parses(bytes, &doc)) << testing::PrintToString(bytes);
-  }
-  int unparsable = 0;
-  for (size_t cut = 1; cut < good.size(); ++cut) {
-    RegistryDocument doc;
-    if (!Parses(good.substr(0, cut), &doc)) bad.push_back(good.substr(0, cut));
-  }
-  for (const std::string& bytes : bad) {
-    RegistryDocument doc;
-    if (Parses(bytes, &doc)) continue;  // a truncation after a whole line still parses
-    ++unparsable;
-    SCOPED_TRACE(testing::PrintToString(bytes.substr(bytes.size() > 60 ? bytes.size() - 60 : 0)));
-    // A handle opened while the file was good, then the file goes bad under it.
-    machine_.WriteRegistry(good);
-    HKEY opened = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &opened),
-              ERROR_SUCCESS);
-    machine_.WriteRegistry(bytes);
-    const struct stat before = StatOf(RegistryPath());
+}  // namespace
 
-    EXPECT_NE(RegDeleteValueA(opened, "a00"), ERROR_SUCCESS);
-    EXPECT_NE(RegDeleteKeyA(HKEY_LOCAL_MACHINE, kFaultsKey), ERROR_SUCCESS);
-    EXPECT_EQ(DeleteFaultsValue("a01"), ERROR_BADDB);
-    EXPECT_EQ(OpenKeyPath("HKLM\\SOFTWARE\\Faults"), nullptr);
-    RegCloseKey(opened);
+namespace {
 
-    EXPECT_EQ(machine_.ReadRegistry(), bytes);
-    const struct stat after = StatOf(RegistryPath());
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_TRUE(LeftOverFiles(machine_).empty());
-    EXPECT_EQ(HostedOpenKeyCount(), 0u);
-  }
-  std::printf("corrupt files: %d that do not parse, %zu truncations of %zu bytes tried\n",
-              unparsable, good.size() - 1, good.size());
-  EXPECT_GT(unparsable, 8);
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The process's address space now, in bytes.
+size_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-TEST_F(RegistryFaults, ReadOnlyFileRefusesFullAccess) {
-  const std::string original = RegistryWithValues(2);
-  machine_.WriteRegistry(original);
-  chmod(RegistryPath().c_str(), 0444);
-  struct Open {
-    const char* subKey;
-    REGSAM access;
-    LONG expected;
-  };
-  const Open opens[] = {
-      {"SOFTWARE", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
-      {kFaultsKey, KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
-      {kFaultsKey, KEY_SET_VALUE, ERROR_ACCESS_DENIED},
-      {kFaultsKey, KEY_READ, ERROR_SUCCESS},
-      {"", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
-  };
-  for (const Open& row : opens) {
-    SCOPED_TRACE(row.subKey);
-    SCOPED_TRACE(row.access);
-    HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, row.subKey, 0, row.access, &key), row.expected);
-    if (key != nullptr) {
-      EXPECT_NE(RegDeleteValueA(key, "a00"), ERROR_SUCCESS);
-      RegCloseKey(key);
-    }
+// A process whose address space is limited (ulimit -v) runs out of memory
+// in the read, the parse or the edit: each call fails with
+// ERROR_NOT_ENOUGH_MEMORY and changes nothing, the process goes on, and
+// with room again the same call goes through.
+TEST(RegistryMemory, RunningOutFailsTheCallNotTheProcess) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs the address space";
+  MachineFolder machine;
+  std::string text = GeneratedRegistry(FileShape::Mixed, size_t{24} << 20);
+  text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Faults]\r\n\"Gone\"=\"g\"\r\n";
+  machine.WriteRegistry(text);
+  int failedCalls = 0;
+  for (const size_t extraMb : {1, 8, 24, 32, 40, 48, 64, 96}) {
+    SCOPED_TRACE(extraMb);
+    int answers[2];
+    ASSERT_EQ(pipe(answers), 0);
+    const int status = RunInChild([&] {
+      rlimit limit = {};
+      getrlimit(RLIMIT_AS, &limit);
+      const rlim_t hard = limit.rlim_max;
+      limit.rlim_cur = AddressSpaceInUse() + (extraMb << 20);
+      if (setrlimit(RLIMIT_AS, &limit) != 0) return 90;
+      const LONG limited = DeleteFaultsValue("Gone");
+      limit.rlim_cur = hard;
+      if (setrlimit(RLIMIT_AS, &limit) != 0) return 91;
+      const LONG again = limited == ERROR_SUCCESS ? ERROR_SUCCESS : DeleteFaultsValue("Gone");
+      const LONG both[2] = {limited, again};
+      return write(answers[1], both, sizeof both) == sizeof both ? 0 : 92;
+    });
+    close(answers[1]);
+    LONG both[2] = {-1, -1};
+    EXPECT_EQ(read(answers[0], both, sizeof both), static_cast<ssize_t>(sizeof both));
+    close(answers[0]);
+    EXPECT_EQ(status, 0) << "the process must go on";
+    EXPECT_TRUE(both[0] == ERROR_SUCCESS || both[0] == ERROR_NOT_ENOUGH_MEMORY) << both[0];
+    EXPECT_EQ(both[1], ERROR_SUCCESS) << "with room again the call goes through";
+    failedCalls += both[0] == ERROR_NOT_ENOUGH_MEMORY ? 1 : 0;
+    EXPECT_EQ(machine.ReadRegistry().find("\"Gone\""), std::string::npos);
+    machine.WriteRegistry(text);
   }
-  EXPECT_EQ(OpenKeyPath("HKLM\\SOFTWARE\\Faults"), nullptr);
-  EXPECT_NE(RegDeleteValueA(HKEY_LOCAL_MACHINE, "a00"), ERROR_SUCCESS);
-  EXPECT_NE(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Faults"), ERROR_SUCCESS);
-  EXPECT_EQ(machine_.ReadRegistry(), original);
-  EXPECT_EQ(StatOf(RegistryPath()).st_mode & 0777, 0444u);
-  EXPECT_EQ(HostedOpenKeyCount(), 0u);
+  EXPECT_GE(failedCalls, 3) << "the limits should fall in the read, the parse and the edit";
 }
 
 }  // namespace

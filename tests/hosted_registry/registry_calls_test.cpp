@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "folder_listing.h"
 #include "key_path.h"
 #include "machine_folder.h"
 #include "registry/registry_handles.h"
-#include "registry_test_files.h"
 #include "removal_table.h"
 #include "win32.h"
 
@@ -309,26 +309,32 @@ TEST(RegistryCalls, AMissingFileIsAnEmptyRegistryAndStaysMissing) {
   EXPECT_EQ(FolderEntries(machine.Root()), (std::set<std::string>{"drive_c", "registry.reg.lock"}));
 }
 
-// Full access is refused while registry.reg is read-only, also to root; read
-// access is not, and nothing is written.
+// Full access is refused while registry.reg is read-only, at every level and
+// also to root; read access is not; nothing is written and no handle stays.
 TEST(RegistryCalls, AReadOnlyFileRefusesWriteAccess) {
   struct AccessCase {
     const char* name;
+    const char* subKey;
     REGSAM access;
     LONG expected;
   };
   const AccessCase cases[] = {
-      {"full access", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
-      {"write access", KEY_WRITE, ERROR_ACCESS_DENIED},
-      {"setting values", KEY_SET_VALUE, ERROR_ACCESS_DENIED},
-      {"deleting", DELETE, ERROR_ACCESS_DENIED},
-      {"read access", KEY_READ, ERROR_SUCCESS},
-      {"querying values", KEY_QUERY_VALUE, ERROR_SUCCESS},
-      {"no access at all", 0, ERROR_SUCCESS},
+      {"full access", "SOFTWARE\\Vendor", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
+      {"write access", "SOFTWARE\\Vendor", KEY_WRITE, ERROR_ACCESS_DENIED},
+      {"setting values", "SOFTWARE\\Vendor", KEY_SET_VALUE, ERROR_ACCESS_DENIED},
+      {"deleting", "SOFTWARE\\Vendor", DELETE, ERROR_ACCESS_DENIED},
+      {"read access", "SOFTWARE\\Vendor", KEY_READ, ERROR_SUCCESS},
+      {"querying values", "SOFTWARE\\Vendor", KEY_QUERY_VALUE, ERROR_SUCCESS},
+      {"no access at all", "SOFTWARE\\Vendor", 0, ERROR_SUCCESS},
+      {"full access one level up", "SOFTWARE", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
+      {"full access to the root itself", "", KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
+      {"setting values of a leaf", "SOFTWARE\\Vendor\\App", KEY_SET_VALUE, ERROR_ACCESS_DENIED},
+      {"reading a leaf", "SOFTWARE\\Vendor\\App", KEY_READ, ERROR_SUCCESS},
   };
   MachineFolder machine;
   machine.WriteRegistry(kVendorText);
   const std::string path = machine.Root() + "/registry.reg";
+  const size_t openBefore = HostedOpenKeyCount();
   HKEY openedBefore = nullptr;
   ASSERT_EQ(
       RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor\\App", 0, KEY_ALL_ACCESS, &openedBefore),
@@ -337,18 +343,23 @@ TEST(RegistryCalls, AReadOnlyFileRefusesWriteAccess) {
   for (const AccessCase& row : cases) {
     SCOPED_TRACE(row.name);
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor", 0, row.access, &key),
-              row.expected);
-    if (key != nullptr) RegCloseKey(key);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, row.subKey, 0, row.access, &key), row.expected);
+    if (key != nullptr) {
+      EXPECT_NE(RegDeleteValueA(key, "Name"), ERROR_SUCCESS);
+      RegCloseKey(key);
+    }
   }
   EXPECT_EQ(RegDeleteValueA(openedBefore, "Name"), ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteValueA(openedBefore, "Nothing"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Vendor\\Leaf"), ERROR_ACCESS_DENIED);
+  EXPECT_NE(RegDeleteValueA(HKEY_LOCAL_MACHINE, "Name"), ERROR_SUCCESS);
+  EXPECT_EQ(OpenKeyPath("HKLM\\SOFTWARE\\Vendor"), nullptr);
   RegCloseKey(openedBefore);
   EXPECT_EQ(machine.ReadRegistry(), kVendorText);
   struct stat status;
   ASSERT_EQ(stat(path.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0444u);
+  EXPECT_EQ(HostedOpenKeyCount(), openBefore);
 }
 
 // The engine's walk over every key path of the removal table, and paths that

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "folder_listing.h"
 #include "key_path.h"
 #include "machine_folder.h"
 #include "registry/registry_handles.h"
 #include "registry/registry_names.h"
-#include "registry_test_files.h"
 #include "win32.h"
 
 namespace {

@@ -3,12 +3,19 @@
 #include "registry/registry_parse.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
+#include "folder_listing.h"
+#include "key_path.h"
 #include "machine_folder.h"
+#include "registry/registry_handles.h"
 #include "registry/registry_names.h"
 #include "registry_test_files.h"
 #include "win32.h"
@@ -357,23 +364,105 @@ TEST(RegistryParse, RefusesMalformedFilesAtTheirFirstFault) {
   }
 }
 
+// A good file with sections, comments and continued values, whose every
+// truncation that no longer parses is a malformed file too.
+std::string GoodFile() {
+  return kSection + "\"A\"=\"1\"\r\n; a note\r\n\"Bin\"=hex:01,02,\\\r\n  03\r\n\r\n" +
+         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\B]\r\n@=\"default\"\r\n\"D\"=dword:0000002a\r\n";
+}
+
+// Malformed files of every kind: the refused forms above, corrupt files, and
+// every truncation of the good file that no longer parses.
+std::vector<std::string> MalformedFiles() {
+  std::vector<std::string> files;
+  for (const RejectCase& row : RejectCases()) files.push_back(row.file);
+  const std::string good = GoodFile();
+  for (const std::string& corrupt :
+       {"Windows Registry Editor Version 4.00\r\n\r\n" + good.substr(38),
+        good + "[HKEY_LOCAL_MACHINE\\SOFTWARE\\A\r\n", good + "\"unterminated=\"x\"\r\n",
+        good + "\"x\"=dword:zz\r\n", good + "\"x\"=hex:0g\r\n", good + "[HKEY_NOWHERE\\x]\r\n",
+        std::string("\xFF\xFE", 2) + "W", std::string("\x00\x01\x02\x03", 4)}) {
+    files.push_back(corrupt);
+  }
+  for (size_t cut = 1; cut < good.size(); ++cut) {
+    RegistryDocument doc;
+    RegistryParseError error;
+    if (!ParseRegistry(good.substr(0, cut), &doc, &error)) files.push_back(good.substr(0, cut));
+  }
+  return files;
+}
+
+// Every call fails on a malformed file, also through a handle opened while
+// the file was good, and the file keeps its bytes, inode and times.
 TEST(RegistryParse, EveryCallFailsOnAMalformedFileAndNeverRewritesIt) {
-  for (const RejectCase& row : RejectCases()) {
-    SCOPED_TRACE(row.name);
+  size_t tried = 0;
+  for (const std::string& bytes : MalformedFiles()) {
+    SCOPED_TRACE(testing::PrintToString(bytes.substr(bytes.size() > 60 ? bytes.size() - 60 : 0)));
+    RegistryDocument doc;
+    RegistryParseError error;
+    ASSERT_FALSE(ParseRegistry(bytes, &doc, &error));
+    ++tried;
     MachineFolder machine;
-    machine.WriteRegistry(row.file);
+    machine.WriteRegistry(GoodFile());
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\A", 0, KEY_ALL_ACCESS, &opened),
+              ERROR_SUCCESS);
+    machine.WriteRegistry(bytes);
+    struct stat before;
+    ASSERT_EQ(stat((machine.Root() + "/registry.reg").c_str(), &before), 0);
+    const size_t openBefore = HostedOpenKeyCount();
+
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "", 0, KEY_READ, &key), ERROR_BADDB);
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\A", 0, KEY_ALL_ACCESS, &key),
               ERROR_BADDB);
+    EXPECT_EQ(RegDeleteValueA(opened, "A"), ERROR_BADDB);
     EXPECT_EQ(RegDeleteValueA(HKEY_LOCAL_MACHINE, "A"), ERROR_BADDB);
     EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\A"), ERROR_BADDB);
+    EXPECT_EQ(OpenKeyPath("HKLM\\SOFTWARE\\A"), nullptr);
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
-    EXPECT_EQ(machine.ReadRegistry(), row.file);
+    EXPECT_EQ(HostedOpenKeyCount(), openBefore);
+    RegCloseKey(opened);
+
+    EXPECT_EQ(machine.ReadRegistry(), bytes);
+    struct stat after;
+    ASSERT_EQ(stat((machine.Root() + "/registry.reg").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(FolderEntries(machine.Root()),
               (std::set<std::string>{"drive_c", "registry.reg", "registry.reg.lock"}));
   }
+  EXPECT_GT(tried, RejectCases().size() + 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Calls on the machine that MARLUN_MACHINE names, in a fresh process.
+TEST(RegistryParse, DISABLED_CallsTwiceOnTheMachine) {
+  HKEY key = nullptr;
+  RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\A", 0, KEY_READ, &key);
+  // Changed between the calls, so that the second one parses it anew.
+  std::ofstream(std::string(getenv("MARLUN_MACHINE")) + "/registry.reg", std::ios::app) << "x\r\n";
+  RegDeleteValueA(HKEY_LOCAL_MACHINE, "A");
+}
+
+// A refused file is named once per run on standard error, with its line and
+// the reason, and left as it was.
+TEST(RegistryParse, AMalformedFileGetsOneLinePerRun) {
+  MachineFolder machine;
+  machine.WriteRegistry(kSection + "\"A\"=\"1\"\r\njunk\r\n");
+  int status = -1;
+  const std::string text = RunTestInFreshProcess("RegistryParse.DISABLED_CallsTwiceOnTheMachine",
+                                                 STDERR_FILENO, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text, "marlun: " + machine.Root() +
+                      "/registry.reg, line 5: a line that is neither a section, a value nor a "
+                      "comment; left as it was\n");
+  EXPECT_EQ(machine.ReadRegistry(), kSection + "\"A\"=\"1\"\r\njunk\r\nx\r\n");
 }
 
 }  // namespace

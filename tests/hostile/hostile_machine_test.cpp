@@ -4,19 +4,18 @@
 // Each run ends as it should and changes nothing it must not.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "file_text.h"
 #include "folder_snapshot.h"
 #include "hosted_program.h"
 #include "machine_folder.h"
+#include "read_only_mount.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -177,8 +176,7 @@ TEST(HostileMachine, FileSizeLimitFailsTheWritesNotTheProgram) {
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.signal, 0);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
-  std::ifstream in(machine.Registry(), std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), registry);
+  EXPECT_EQ(ReadWholeFile(machine.Registry()), registry);
   for (const auto& entry : fs::directory_iterator(machine.Machine())) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "drive_c" || name == "registry.reg" || name == "registry.reg.lock") << name;
@@ -191,16 +189,13 @@ TEST(HostileMachine, ReadOnlyMachineRunsAndChangesNothing) {
   HostileMachine machine;
   const std::string point = machine.Container() + "/read-only";
   fs::create_directories(point);
-  if (mount(machine.Machine().c_str(), point.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-    GTEST_SKIP() << "cannot bind-mount here (" << std::strerror(errno) << ")";
-  }
-  if (mount(nullptr, point.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-    umount2(point.c_str(), MNT_DETACH);
-    GTEST_SKIP() << "cannot remount read-only here (" << std::strerror(errno) << ")";
-  }
+  ProgramOutcome outcome;
   const FolderSnapshot before = TakeSnapshot(machine.Machine());
-  const ProgramOutcome outcome = RunOn(point);
-  umount2(point.c_str(), MNT_DETACH);
+  {
+    const ReadOnlyMount mounted(machine.Machine(), point);
+    if (!mounted.Problem().empty()) GTEST_SKIP() << mounted.Problem();
+    outcome = RunOn(point);
+  }
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
   const FolderSnapshot after = TakeSnapshot(machine.Machine());

@@ -7,27 +7,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "file_text.h"
 
 namespace fs = std::filesystem;
 
-MachineFolder::MachineFolder() : folder_("marlun-machine-") {
+MachineFolder::MachineFolder()
+    : folder_("marlun-machine-"), machine_("MARLUN_MACHINE", folder_.Path().c_str()) {
   fs::create_directories(Root() + "/drive_c");
-  if (const char* previous = getenv("MARLUN_MACHINE")) {
-    hadPreviousMachine_ = true;
-    previousMachine_ = previous;
-  }
-  setenv("MARLUN_MACHINE", Root().c_str(), 1);
 }
 
-// The folder itself goes with folder_, after this.
-MachineFolder::~MachineFolder() {
-  if (hadPreviousMachine_) {
-    setenv("MARLUN_MACHINE", previousMachine_.c_str(), 1);
-  } else {
-    unsetenv("MARLUN_MACHINE");
-  }
-}
+// MARLUN_MACHINE is put back first, then the folder goes.
+MachineFolder::~MachineFolder() = default;
 
 std::string MachineFolder::HostPath(const std::string& windowsPath) const {
   std::string host = Root() + "/drive_";
@@ -67,12 +58,7 @@ void MachineFolder::WriteRegistry(const std::string& text) {
   std::ofstream(Root() + "/registry.reg", std::ios::binary) << text;
 }
 
-std::string MachineFolder::ReadRegistry() const {
-  std::ifstream in(Root() + "/registry.reg", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string MachineFolder::ReadRegistry() const { return ReadWholeFile(Root() + "/registry.reg"); }
 
 std::string StandardRegistryText() {
   return "Windows Registry Editor Version 5.00\r\n"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "scoped_env.h"
 #include "temp_folder.h"
 
 class MachineFolder {
@@ -34,8 +35,7 @@ class MachineFolder {
 
  private:
   TempFolder folder_;
-  std::string previousMachine_;
-  bool hadPreviousMachine_ = false;
+  ScopedEnv machine_;  // MARLUN_MACHINE names the folder while it lives
 };
 
 // The registry.reg text of a standard install of the package: the Uninstall

@@ -15,7 +15,8 @@ enum class FileShape {
   OneValueOverManyLines,
   EverDeeperKeys,
   OneKeyInManySections,
-  Mixed,  // keys of a few values each, strings, dwords and continued hex
+  PackageKeyInManySections,  // one key's sections over and over, as merged exports have
+  Mixed,                     // keys of a few values each, strings, dwords and continued hex
 };
 
 // A version 5.00 text (CR LF) of about bytes bytes.
@@ -48,6 +49,12 @@ inline std::string GeneratedRegistry(FileShape shape, size_t bytes) {
       case FileShape::OneKeyInManySections:
         std::snprintf(line, sizeof line,
                       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Same]\r\n\"V%zu\"=dword:%08zx\r\n", i % 1000,
+                      i);
+        break;
+      case FileShape::PackageKeyInManySections:
+        std::snprintf(line, sizeof line,
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Uninstall\\marlith]\r\n"
+                      "\"UninstallString\"=\"C:\\\\Apps\\\\marlun.exe %zu\"\r\n\r\n",
                       i);
         break;
       case FileShape::Mixed:

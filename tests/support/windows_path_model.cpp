@@ -60,20 +60,27 @@ ResolvedPath ResolveWindowsPath(const std::string& path, const WindowsLocation& 
       if (!location.names.empty()) location.names.pop_back();
       continue;
     }
-    // Windows trims one trailing period from any name, and every trailing
-    // period and space from the last name of a path without a final separator.
-    if (end == rest.size()) {
+    location.names.push_back(name);
+  }
+  // Then Windows (Vista on) trims a single trailing period from any name that
+  // is left, but keeps two or more; the last name of a path without a final
+  // separator loses every trailing period and space, and goes if that is all.
+  const bool finalSeparator = IsSeparator(path.back());
+  std::vector<std::string> trimmed;
+  for (size_t i = 0; i < location.names.size(); ++i) {
+    std::string name = location.names[i];
+    if (i + 1 == location.names.size() && !finalSeparator) {
       while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-    } else if (!name.empty() && name.back() == '.') {
+    } else if (name.size() > 1 && name.back() == '.' && name[name.size() - 2] != '.') {
       name.pop_back();
     }
-    if (!name.empty()) location.names.push_back(name);
+    if (!name.empty()) trimmed.push_back(name);
   }
+  location.names = trimmed;
   // Names are checked once "." and ".." are resolved, as Windows does: a name
-  // that ".." took away is never looked at. A ".." left by trimming "..."
-  // names nothing.
+  // that ".." took away is never looked at.
   for (const std::string& name : location.names) {
-    if (IsReservedDeviceName(name) || name == "..") return result;
+    if (IsReservedDeviceName(name)) return result;
     for (char c : name) {
       if (c == ':' || IsInvalidCharacter(static_cast<unsigned char>(c))) return result;
     }

@@ -47,14 +47,16 @@ BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam) {
 
 }  // namespace
 
-bool FindLiveDialog(DWORD processId, DWORD timeoutMs, LiveDialog* found, HDESK desktop) {
+bool FindLiveDialog(DWORD processId, DWORD timeoutMs, LiveDialog* found, HDESK desktop,
+                    bool shown) {
   const DWORD start = GetTickCount();
   do {
     Search search{processId, nullptr};
     EnumDesktopWindows(desktop, MatchDialog, reinterpret_cast<LPARAM>(&search));
     // Shown: its own WS_VISIBLE; IsWindowVisible also asks the desktop, which
     // on a station no one sees is not visible itself.
-    if (search.found != nullptr && (GetWindowLongA(search.found, GWL_STYLE) & WS_VISIBLE) != 0) {
+    if (search.found != nullptr &&
+        (!shown || (GetWindowLongA(search.found, GWL_STYLE) & WS_VISIBLE) != 0)) {
       found->dialog = search.found;
       found->ok = GetDlgItem(search.found, IDOK);
       found->bar = GetDlgItem(search.found, 1000);

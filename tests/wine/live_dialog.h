@@ -13,8 +13,10 @@ struct LiveDialog {
 };
 
 // Waits until the process has a shown dialog captioned "Uninstall MARLITH"
-// with all three controls created, on the given desktop (null: the probe's).
-bool FindLiveDialog(DWORD processId, DWORD timeoutMs, LiveDialog* found, HDESK desktop = nullptr);
+// with all three controls created, on the given desktop (null: the probe's);
+// with shown false, one that need not be shown.
+bool FindLiveDialog(DWORD processId, DWORD timeoutMs, LiveDialog* found, HDESK desktop = nullptr,
+                    bool shown = true);
 
 // Waits until OK is enabled; false when the time runs out or the process ends.
 bool WaitUntilOkEnabled(const LiveDialog& dialog, HANDLE process, DWORD timeoutMs);

@@ -6,7 +6,8 @@
 #include <string>
 
 struct ProbeOptions {
-  std::string mode;         // "run", "screenshot" or "no-dialog"
+  std::string mode;         // "run", "screenshot", "no-dialog" or "hidden" (the show
+                            // state leaves the dialog unseen)
   std::string scenario;     // label of the report lines
   std::string exe;          // Windows path of marlun.exe
   std::string commandLine;  // the whole command line, "<exe in quotes> <tail>" usually
@@ -20,6 +21,7 @@ struct ProbeOptions {
   int showState;         // the starter's show state, or -1 for none
   std::string baseSize;  // "WxH", the dialog at 96 dpi; checks a scaled layout
   bool unseen;           // started on a window station no one sees
+  bool flood;            // a thread of this program's posts to the program's during the run
 };
 
 // The child's environment block: this program's own, with USERPROFILE

@@ -12,6 +12,7 @@
 
 #include "first_row_pause.h"
 #include "live_dialog.h"
+#include "message_flood.h"
 #include "probe_report.h"
 #include "resource_check.h"
 #include "runner_link.h"
@@ -22,15 +23,17 @@
 namespace {
 
 constexpr DWORD kDialogTimeoutMs = 20000;
-constexpr DWORD kSettleMs = 400;         // time for the program to act on an input
-constexpr DWORD kEndsByItselfMs = 5000;  // on a station no one sees, from the first file row
+constexpr DWORD kSettleMs = 400;            // time for the program to act on an input
+constexpr DWORD kEndsByItselfMs = 5000;     // where no one sees the dialog, from the first file row
+constexpr DWORD kFloodMs = 10000;           // how long a flood lasts, from the first file row
+constexpr DWORD kRowsDuringFloodMs = 5000;  // OK enabled this soon while the flood goes on
 
 // The runner's xdotool moves the real pointer and clicks there.
 bool ClickAt(POINT point) { return AskRunner("click %ld %ld", point.x, point.y); }
 
 // While the run is held at its first file row: the dialog is up, OK is
 // disabled, and every way of closing it is queued for the run to meet.
-void QueueCloseAttemptsDuringRun(const PROCESS_INFORMATION& child, void*) {
+void QueueCloseAttemptsDuringRun(const PROCESS_INFORMATION& child) {
   LiveDialog dialog;
   if (!Check(FindLiveDialog(child.dwProcessId, 2000, &dialog),
              "held at the first file row: dialog shown", "no visible dialog"))
@@ -48,13 +51,47 @@ void QueueCloseAttemptsDuringRun(const PROCESS_INFORMATION& child, void*) {
 
 // Held at the first file row on a station no one sees: the dialog is there
 // all the same, shown, with OK disabled.
-void CheckDialogOnUnseenDesktop(const PROCESS_INFORMATION& child, void* unseen) {
+void CheckDialogOnUnseenDesktop(const PROCESS_INFORMATION& child, const UnseenDesktop& unseen) {
   LiveDialog dialog;
-  if (!Check(FindLiveDialog(child.dwProcessId, 2000, &dialog,
-                            static_cast<UnseenDesktop*>(unseen)->desktop),
+  if (!Check(FindLiveDialog(child.dwProcessId, 2000, &dialog, unseen.desktop),
              "held at the first file row: dialog shown on the unseen desktop", "no visible dialog"))
     return;
   Check(!IsWindowEnabled(dialog.ok), "held at the first file row: OK disabled", "enabled");
+}
+
+// Held at the first file row after a hidden start: the dialog is there, not
+// visible, with OK disabled.
+void CheckHiddenDialog(const PROCESS_INFORMATION& child) {
+  LiveDialog dialog;
+  if (!Check(FindLiveDialog(child.dwProcessId, 2000, &dialog, nullptr, false),
+             "held at the first file row: dialog created", "no dialog"))
+    return;
+  Check(!IsWindowVisible(dialog.dialog), "held at the first file row: dialog not visible",
+        "visible");
+  Check(!IsWindowEnabled(dialog.ok), "held at the first file row: OK disabled", "enabled");
+}
+
+struct FirstRowState {
+  const ProbeOptions* options;
+  const UnseenDesktop* unseen;
+  MessageFlood* flood;
+};
+
+// What the probe does while the run is held at its first file row: the
+// scenario's checks, then the flood, which so runs while the other rows do.
+void AtFirstFileRow(const PROCESS_INFORMATION& child, void* state) {
+  const FirstRowState& at = *static_cast<FirstRowState*>(state);
+  if (at.options->unseen) {
+    CheckDialogOnUnseenDesktop(child, *at.unseen);
+  } else if (at.options->mode == "hidden") {
+    CheckHiddenDialog(child);
+  } else if (at.options->full) {
+    QueueCloseAttemptsDuringRun(child);
+  }
+  if (at.options->flood)
+    Check(StartMessageFlood(child.dwThreadId, kFloodMs, at.flood),
+          "a thread of the probe's posts to the program's thread without pause", "error %lu",
+          GetLastError());
 }
 
 // One way of closing the dialog after the run; none of them may end it.
@@ -147,17 +184,17 @@ void StartAndWatch(const ProbeOptions& options, UnseenDesktop* unseen) {
   PROCESS_INFORMATION child;
   ZeroMemory(&child, sizeof child);
   // Held at the first file row for checks while the run is known to be unfinished.
-  void (*const onPause)(const PROCESS_INFORMATION&, void*) =
-      options.unseen ? CheckDialogOnUnseenDesktop
-      : options.full ? QueueCloseAttemptsDuringRun
-                     : nullptr;
-  const bool started = onPause != nullptr ? StartHeldAtFirstDelete(start, &child, onPause, unseen)
-                                          : StartChild(start, &child);
+  const bool hidden = options.mode == "hidden";
+  const bool hold = options.unseen || hidden || options.full || options.flood;
+  MessageFlood flood = {};
+  FirstRowState firstRow{&options, unseen, &flood};
+  const bool started = hold ? StartHeldAtFirstDelete(start, &child, AtFirstFileRow, &firstRow)
+                            : StartChild(start, &child);
   if (!Check(started,
-             onPause != nullptr ? "marlun.exe starts and reaches its first file row"
-                                : "marlun.exe starts",
+             hold ? "marlun.exe starts and reaches its first file row" : "marlun.exe starts",
              "error %lu", GetLastError())) {
     // Started but never held where expected: it must not outlive the check.
+    StopMessageFlood(&flood);
     if (child.hProcess != nullptr) {
       TerminateProcess(child.hProcess, 255);
       WaitForSingleObject(child.hProcess, 5000);
@@ -170,12 +207,18 @@ void StartAndWatch(const ProbeOptions& options, UnseenDesktop* unseen) {
   // Where no one sees the dialog, nothing presses OK, and a copy that can't
   // create its dialog has none: either way the program must end by itself.
   const bool noDialog = options.mode == "no-dialog";
+  const bool unseenDialog = options.unseen || hidden;
   LiveDialog dialog;
-  if (!options.unseen && !noDialog &&
+  if (!unseenDialog && !noDialog &&
       Check(FindLiveDialog(child.dwProcessId, kDialogTimeoutMs, &dialog),
             "dialog \"Uninstall MARLITH\" appears", "not found") &&
-      Check(WaitUntilOkEnabled(dialog, child.hProcess, kDialogTimeoutMs),
+      Check(WaitUntilOkEnabled(dialog, child.hProcess,
+                               options.flood ? kRowsDuringFloodMs : kDialogTimeoutMs),
             "OK enabled when the run ends, program still running", "OK still disabled or ended")) {
+    if (options.flood) {
+      Check(FloodRunning(flood), "every row ran while the flood went on", "the flood had ended");
+      Note("messages posted by the flood: %ld", StopMessageFlood(&flood));
+    }
     CheckFinishedDialog(options, dialog, child);
     if (options.full) {
       CheckLiveControls(dialog);
@@ -193,15 +236,16 @@ void StartAndWatch(const ProbeOptions& options, UnseenDesktop* unseen) {
 
   const DWORD waitStart = GetTickCount();
   const bool ended =
-      WaitForSingleObject(child.hProcess, options.unseen ? kEndsByItselfMs : kDialogTimeoutMs) ==
+      WaitForSingleObject(child.hProcess, unseenDialog ? kEndsByItselfMs : kDialogTimeoutMs) ==
       WAIT_OBJECT_0;
   DWORD exitCode = STILL_ACTIVE;
   GetExitCodeProcess(child.hProcess, &exitCode);
-  if (options.unseen) Note("ended %lu ms after its first file row", GetTickCount() - waitStart);
-  const char* const endsWhat = options.unseen
-                                   ? "program ends by itself within 5 s, OK never pressed"
-                               : noDialog ? "no dialog: the program ends by itself, status 1"
-                                          : "program ends after OK";
+  if (unseenDialog) Note("ended %lu ms after its first file row", GetTickCount() - waitStart);
+  if (options.flood && unseenDialog)
+    Note("messages posted by the flood: %ld", StopMessageFlood(&flood));
+  const char* const endsWhat = unseenDialog ? "program ends by itself within 5 s, OK never pressed"
+                               : noDialog   ? "no dialog: the program ends by itself, status 1"
+                                            : "program ends after OK";
   const DWORD expectedCode = noDialog ? 1 : 0;
   if (Check(ended, endsWhat, "still running")) {
     Check(exitCode == expectedCode, noDialog ? "no dialog: exit code 1" : "exit code 0",
@@ -210,6 +254,7 @@ void StartAndWatch(const ProbeOptions& options, UnseenDesktop* unseen) {
     TerminateProcess(child.hProcess, 255);
     WaitForSingleObject(child.hProcess, 5000);
   }
+  StopMessageFlood(&flood);
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
 }

@@ -89,6 +89,10 @@ bool ApplyLine(const std::string& name, const std::string& rest, ScenarioDescrip
     scenario->dpi = std::atoi(rest.c_str());
   else if (name == "short-tail")
     scenario->shortTail = true;
+  else if (name == "hidden")
+    run.mode = "hidden";
+  else if (name == "flood")
+    run.flood = true;
   else if (name == "screenshot")
     run.mode = "screenshot";
   else if (name == "no-dialog")
@@ -129,6 +133,7 @@ bool ReadScenarioDescription(const char* path, ScenarioDescription* scenario, st
   run.full = false;
   run.showState = -1;
   run.unseen = false;
+  run.flood = false;
   char line[4096];
   int number = 0;
   bool ok = true;

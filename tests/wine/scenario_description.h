@@ -9,6 +9,8 @@
 //   end click|bm_click|enter|space              full
 //   hold PATH              show N               station unseen
 //   no-dialog              plant PATH           marker PATH
+//   hidden                 (the show state leaves the dialog unseen)
+//   flood                  (a thread posts to the program's from its first file row on)
 //   base-size WxH          screenshot (the runner is asked for one before OK)
 //   dpi N                  the display's dpi the scaled layout needs
 //   short-tail             the tail given in its short names once the machine is made

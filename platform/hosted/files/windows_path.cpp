@@ -32,36 +32,36 @@ DWORD ClassifyDoubleSeparator(const char* text) {
   return deviceNamespace ? ERROR_BAD_PATHNAME : ERROR_BAD_NETPATH;
 }
 
-// As Windows trims names: a name that ends in a period loses one period
-// ("a.." becomes "a."); the last name of a path that does not end in a
-// separator loses all its trailing periods and spaces. Other trailing spaces
-// stay part of the name.
+// As Windows from Vista on trims a name once "." and ".." are resolved: a
+// name that ends in a single period loses it ("a." becomes "a"), while one
+// that ends in several keeps them ("a.." and "..." are names); the last name
+// of a path that does not end in a separator loses all its trailing periods
+// and spaces. Other trailing spaces stay part of the name.
 void TrimName(std::string* name, bool lastOfPath) {
   size_t end = name->size();
   if (lastOfPath) {
     while (end > 0 && ((*name)[end - 1] == '.' || (*name)[end - 1] == ' ')) --end;
-  } else if (end >= 1 && (*name)[end - 1] == '.') {
+  } else if (end >= 1 && (*name)[end - 1] == '.' && (end == 1 || (*name)[end - 2] != '.')) {
     --end;
   }
   name->resize(end);
 }
 
 // Adds one name of the text to names, resolving "." and ".." (which stops at the root).
-void AppendName(std::string name, bool lastOfPath, std::vector<std::string>* names) {
-  if (name == ".") return;
+void AppendName(const std::string& name, std::vector<std::string>* names) {
+  if (name.empty() || name == ".") return;
   if (name == "..") {
     if (!names->empty()) names->pop_back();
     return;
   }
-  TrimName(&name, lastOfPath);
-  if (!name.empty()) names->push_back(name);
+  names->push_back(name);
 }
 
 void AppendNames(const char* rest, std::vector<std::string>* names) {
   std::string name;
   for (const char* p = rest;; ++p) {
     if (*p == '\0' || IsSeparator(*p)) {
-      AppendName(name, *p == '\0', names);
+      AppendName(name, names);
       name.clear();
       if (*p == '\0') return;
     } else {
@@ -70,12 +70,22 @@ void AppendNames(const char* rest, std::vector<std::string>* names) {
   }
 }
 
-// Invalid characters anywhere fail the path, and so does "..", left where
-// "..." lost a period; a device name in a directory position names a
-// directory that cannot exist.
+// Trims every name that "." and ".." left; a name trimmed to nothing goes.
+void TrimNames(bool trailingSeparator, std::vector<std::string>* names) {
+  std::vector<std::string> trimmed;
+  for (size_t i = 0; i < names->size(); ++i) {
+    std::string name = (*names)[i];
+    TrimName(&name, i + 1 == names->size() && !trailingSeparator);
+    if (!name.empty()) trimmed.push_back(name);
+  }
+  names->swap(trimmed);
+}
+
+// Invalid characters anywhere fail the path; a device name in a directory
+// position names a directory that cannot exist.
 DWORD CheckNames(WindowsPath* path) {
   for (const std::string& name : path->names) {
-    if (HasInvalidCharacter(name) || name == "..") return ERROR_INVALID_NAME;
+    if (HasInvalidCharacter(name)) return ERROR_INVALID_NAME;
   }
   for (size_t i = 0; i + 1 < path->names.size(); ++i) {
     if (IsReservedDeviceName(path->names[i])) return ERROR_PATH_NOT_FOUND;
@@ -114,6 +124,7 @@ DWORD ParseWindowsPath(const char* text, const WindowsPath& currentDir, WindowsP
   if (!IsSeparator(rest[0]) && result.drive == currentDir.drive) result.names = currentDir.names;
   AppendNames(rest, &result.names);
   result.trailingSeparator = IsSeparator(text[strlen(text) - 1]);
+  TrimNames(result.trailingSeparator, &result.names);
 
   const DWORD error = CheckNames(&result);
   if (error == ERROR_SUCCESS) *path = result;

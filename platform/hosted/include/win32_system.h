@@ -1,5 +1,5 @@
 // Kernel services: the system and Windows directories, environment, files,
-// and the one library the program loads.
+// the one library the program loads, the version and the process's session.
 #ifndef MARLUN_HOSTED_WIN32_SYSTEM_H
 #define MARLUN_HOSTED_WIN32_SYSTEM_H
 
@@ -15,6 +15,9 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName);
 BOOL WINAPI RemoveDirectoryA(LPCSTR pathName);
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
+DWORD WINAPI GetVersion(void);
+DWORD WINAPI GetCurrentProcessId(void);
+BOOL WINAPI ProcessIdToSessionId(DWORD processId, DWORD* sessionId);
 }
 
 #endif  // RC_INVOKED

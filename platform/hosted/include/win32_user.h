@@ -150,6 +150,7 @@ typedef struct tagUSEROBJECTFLAGS {
   DWORD dwFlags;
 } USEROBJECTFLAGS;
 
+#define LOBYTE(w) ((BYTE)(((ULONG_PTR)(w)) & 0xff))
 #define LOWORD(l) ((WORD)(((ULONG_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((ULONG_PTR)(l)) >> 16) & 0xffff))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)((((DWORD)(WORD)(l)) | ((DWORD)(WORD)(h)) << 16)))
@@ -164,6 +165,7 @@ int WINAPI GetSystemMetrics(int index);
 BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL WINAPI ShowWindow(HWND window, int showCommand);
 BOOL WINAPI UpdateWindow(HWND window);
+BOOL WINAPI IsWindowVisible(HWND window);
 HWND WINAPI GetDlgItem(HWND dialog, int id);
 BOOL WINAPI EnableWindow(HWND window, BOOL enable);
 HWND WINAPI SetFocus(HWND window);

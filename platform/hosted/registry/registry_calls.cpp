@@ -1,13 +1,14 @@
 // Stands for the registry calls of advapi32 (RegOpenKeyExA, RegCloseKey,
 // RegDeleteKeyA, RegDeleteValueA) on the machine folder's registry.reg. Every
 // call but RegCloseKey reads the file anew under the registry lock.
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "registry/registry_edit.h"
-#include "registry/registry_file.h"
 #include "registry/registry_handles.h"
+#include "registry/registry_kept_parse.h"
+#include "registry/registry_lock.h"
+#include "registry/registry_replace.h"
 #include "win32.h"
 
 namespace {
@@ -17,8 +18,6 @@ constexpr REGSAM kGenericWrite = 0x40000000;
 constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE |
                                 WRITE_DAC | WRITE_OWNER | kGenericWrite | kGenericAll;
 constexpr REGSAM kSetValueRights = KEY_SET_VALUE | kGenericWrite | kGenericAll;
-
-std::mutex g_registryMutex;  // one call at a time uses the loaded registry
 
 // Splits "a\b" into its names; doubled and trailing backslashes are skipped,
 // a leading one is a bad path, as Windows answers.
@@ -59,9 +58,9 @@ uint32_t FindBelow(const RegistryModel& model, uint32_t key, const std::vector<s
 }
 
 // Locks, loads and finds the handle's key: the first half of every call.
-// The process-wide mutex is taken first and let go last.
+// The kept parse is held first and let go last.
 struct LoadedKey {
-  std::lock_guard<std::mutex> hold{g_registryMutex};
+  KeptRegistryHold hold;
   RegistryLock lock;
   RegistryFileFacts facts;
   const RegistryDocument* doc = nullptr;
@@ -88,6 +87,13 @@ LONG LoadSubkey(HKEY key, LPCSTR subKey, bool exclusive, LoadedKey* loaded, KeyP
   if (status != ERROR_SUCCESS) return status;
   *found = FindBelow(loaded->doc->model, loaded->key, names, path);
   return ERROR_SUCCESS;
+}
+
+// Writes the loaded file less the edit's lines as the new registry.reg.
+LONG WriteEdit(const LoadedKey& loaded, const RegistryEdit& edit, struct stat* written) {
+  std::vector<TextRun> text;
+  if (!EditedRuns(*loaded.doc, edit, &text)) return ERROR_NOT_ENOUGH_MEMORY;
+  return ReplaceRegistryFile(text, loaded.facts, written);
 }
 
 }  // namespace
@@ -123,8 +129,12 @@ LONG WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey) {
   if (model.IsRoot(target) || model.HasSubkeys(target) || loaded.facts.readOnly) {
     return ERROR_ACCESS_DENIED;
   }
-  return ReplaceRegistry(*loaded.doc, EditWithoutKey(*loaded.doc, target), loaded.facts,
-                         RegistryModel::kNone);
+  RegistryEdit edit;
+  struct stat written;
+  if (!EditWithoutKey(*loaded.doc, target, &edit)) return ERROR_NOT_ENOUGH_MEMORY;
+  const LONG replaced = WriteEdit(loaded, edit, &written);
+  if (replaced == ERROR_SUCCESS) ForgetKeptRegistry();
+  return replaced;
 }
 
 LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
@@ -140,5 +150,12 @@ LONG WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName) {
       loaded.doc->model.FindValue(loaded.key, valueName != nullptr ? valueName : "");
   if (value == RegistryModel::kNone) return ERROR_FILE_NOT_FOUND;
   if (loaded.facts.readOnly) return ERROR_ACCESS_DENIED;
-  return ReplaceRegistry(*loaded.doc, EditWithoutValue(*loaded.doc, value), loaded.facts, value);
+  // The kept parse follows a value's deletion (the common change) instead of
+  // being made anew.
+  RegistryEdit edit;
+  struct stat written;
+  if (!EditWithoutValue(*loaded.doc, value, &edit)) return ERROR_NOT_ENOUGH_MEMORY;
+  const LONG replaced = WriteEdit(loaded, edit, &written);
+  if (replaced == ERROR_SUCCESS) FollowValueDeletion(value, edit, written);
+  return replaced;
 }

@@ -4,8 +4,11 @@
 // lines stay, and an added line always starts on a line of its own.
 #include "registry/registry_edit.h"
 
+#include <string.h>
+
 #include <algorithm>
 
+#include "registry/registry_memory.h"
 #include "registry/registry_names.h"
 
 namespace {
@@ -21,26 +24,41 @@ size_t UnitSize(const RegistryDocument& doc) {
   return doc.encoding == RegistryEncoding::Utf16 ? 2 : 1;
 }
 
-// Text (UTF-8) encoded as the file writes it.
-std::string Encoded(const RegistryDocument& doc, const std::string& text) {
-  if (doc.encoding != RegistryEncoding::Utf16) return text;
-  std::string bytes;
-  AppendUtf8AsUtf16Bytes(&bytes, text);
-  return bytes;
+// Text (UTF-8) encoded as the file writes it, into *out.
+bool Encode(const RegistryDocument& doc, const std::string& text, std::string* out) {
+  if (!ReserveFallibly(out, text.size() * 2)) return false;
+  if (doc.encoding != RegistryEncoding::Utf16) {
+    *out = text;
+  } else {
+    AppendUtf8AsUtf16Bytes(out, text);
+  }
+  return true;
 }
 
 std::string LineEnd(const RegistryDocument& doc) { return doc.crlf ? "\r\n" : "\n"; }
 
-// "HKEY_LOCAL_MACHINE\Sub\Key" as the model spells it.
-std::string FullKeyPath(const RegistryModel& model, uint32_t key) {
-  std::vector<uint32_t> chain;
-  for (uint32_t at = key; at != RegistryModel::kNone; at = model.Parent(at)) chain.push_back(at);
-  std::string path;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (!path.empty()) path += '\\';
-    path += model.KeyName(*it);
+// prefix + "HKEY_LOCAL_MACHINE\\Sub\\Key" as the model spells it + "]" and a
+// line end, written from the key up; false when there is no room for it.
+bool KeyPathLine(const RegistryDocument& doc, uint32_t key, const char* prefix, std::string* line) {
+  const RegistryModel& model = doc.model;
+  const size_t start = strlen(prefix);
+  size_t end = start;  // where the path ends
+  for (uint32_t at = key; at != RegistryModel::kNone; at = model.Parent(at)) {
+    end += model.KeyName(at).size() + (at == key ? 0 : 1);
   }
-  return path;
+  const std::string tail = "]" + LineEnd(doc);
+  if (!ReserveFallibly(line, end + tail.size())) return false;
+  line->assign(end, '\\');
+  line->replace(0, start, prefix);
+  size_t at = end;
+  for (uint32_t node = key; node != RegistryModel::kNone; node = model.Parent(node)) {
+    const std::string_view name = model.KeyName(node);
+    at -= name.size();
+    line->replace(at, name.size(), name.data(), name.size());
+    --at;  // the backslash before it stays
+  }
+  *line += tail;
+  return true;
 }
 
 // Whether the line [begin, end) (line end included) is blank or a comment.
@@ -61,33 +79,37 @@ size_t LineEndAfter(const RegistryDocument& doc, size_t begin, size_t limit) {
   return limit;
 }
 
-// Appends range to runs, joined to the last one when they touch.
-void AddRemoved(std::vector<ByteRange>* runs, ByteRange range) {
+// Appends range to runs, joined to the last one when they touch; false
+// when there is no room for it.
+bool AddRemoved(std::vector<ByteRange>* runs, ByteRange range) {
   if (!runs->empty() && runs->back().end == range.begin) {
     runs->back().end = range.end;
-  } else {
-    runs->push_back(range);
+    return true;
   }
+  if (!RoomForMore(runs)) return false;
+  runs->push_back(range);
+  return true;
 }
 
-// The lines of the sections that are neither comments nor blank.
-std::vector<ByteRange> NamedLines(const RegistryDocument& doc, std::vector<ByteRange> sections) {
-  std::sort(sections.begin(), sections.end(),
-            [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
-  std::vector<ByteRange> lines;
+bool ByBegin(const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; }
+
+// The lines of the sections (in file order) that are neither comments nor blank.
+bool NamedLines(const RegistryDocument& doc, const std::vector<ByteRange>& sections,
+                std::vector<ByteRange>* lines) {
   for (const ByteRange& section : sections) {
     for (size_t begin = section.begin; begin < section.end;) {
       const size_t end = LineEndAfter(doc, begin, section.end);
-      if (!IsCommentOrBlank(doc, begin, end)) AddRemoved(&lines, ByteRange{begin, end});
+      if (!IsCommentOrBlank(doc, begin, end) && !AddRemoved(lines, ByteRange{begin, end})) {
+        return false;
+      }
       begin = end;
     }
   }
-  return lines;
+  return true;
 }
 
 // What the last unit of the new text is, without the appended lines.
-unsigned LastUnit(const RegistryDocument& doc, const RegistryEdit& edit) {
-  const std::vector<TextRun> runs = EditedRuns(doc, edit);
+unsigned LastUnit(const RegistryDocument& doc, const std::vector<TextRun>& runs) {
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
     if (run->size < UnitSize(doc)) continue;
     const unsigned char* last = reinterpret_cast<const unsigned char*>(run->data) + run->size;
@@ -98,46 +120,67 @@ unsigned LastUnit(const RegistryDocument& doc, const RegistryEdit& edit) {
 
 // What must come first so that an added line starts a line of its own: a
 // line end, or only the line feed after a last line that ends in a lone CR.
-std::string LineBreakBeforeAdded(const RegistryDocument& doc, const RegistryEdit& edit) {
-  const unsigned last = LastUnit(doc, edit);
-  if (last == '\n') return std::string();
-  return last == '\r' ? "\n" : LineEnd(doc);
+bool LineBreakBeforeAdded(const RegistryDocument& doc, const RegistryEdit& edit,
+                          std::string* lineBreak) {
+  std::vector<TextRun> runs;
+  if (!EditedRuns(doc, edit, &runs)) return false;
+  const unsigned last = LastUnit(doc, runs);
+  *lineBreak = last == '\n' ? "" : last == '\r' ? "\n" : LineEnd(doc);
+  return true;
 }
 
 }  // namespace
 
-RegistryEdit EditWithoutValue(const RegistryDocument& doc, uint32_t value) {
-  RegistryEdit edit;
-  std::vector<ByteRange> lines = doc.model.ValueLines(value);
-  std::sort(lines.begin(), lines.end(),
-            [](const ByteRange& a, const ByteRange& b) { return a.begin < b.begin; });
-  for (const ByteRange& range : lines) AddRemoved(&edit.removed, range);
-  return edit;
+bool EditWithoutValue(const RegistryDocument& doc, uint32_t value, RegistryEdit* edit) {
+  *edit = RegistryEdit();
+  std::vector<ByteRange> lines;
+  if (!doc.model.ValueLines(value, &lines)) return false;
+  std::sort(lines.begin(), lines.end(), ByBegin);
+  for (const ByteRange& range : lines) {
+    if (!AddRemoved(&edit->removed, range)) return false;
+  }
+  return true;
 }
 
-RegistryEdit EditWithoutKey(const RegistryDocument& doc, uint32_t key) {
+bool EditWithoutKey(const RegistryDocument& doc, uint32_t key, RegistryEdit* edit) {
   const RegistryModel& model = doc.model;
-  RegistryEdit edit;
-  edit.removed = NamedLines(doc, model.KeySections(key));
+  *edit = RegistryEdit();
+  std::vector<ByteRange> sections;
+  if (!model.KeySections(key, &sections)) return false;
+  std::sort(sections.begin(), sections.end(), ByBegin);
+  if (!NamedLines(doc, sections, &edit->removed)) return false;
   const uint32_t parent = model.Parent(key);
+  std::string line;
   if (model.HeadersAtOrBelow(key) > model.OwnSections(key)) {
-    const std::string line = "[-" + FullKeyPath(model, key) + "]" + LineEnd(doc);
-    edit.appended = Encoded(doc, LineBreakBeforeAdded(doc, edit) + line);
-  } else if (!model.IsRoot(parent) && model.HeadersAtOrBelow(parent) == model.OwnSections(key)) {
-    edit.replacement = Encoded(doc, "[" + FullKeyPath(model, parent) + "]" + LineEnd(doc));
+    std::string lineBreak;
+    return LineBreakBeforeAdded(doc, *edit, &lineBreak) && KeyPathLine(doc, key, "[-", &line) &&
+           Encode(doc, lineBreak + line, &edit->appended);
   }
-  return edit;
+  if (!model.IsRoot(parent) && model.HeadersAtOrBelow(parent) == model.OwnSections(key)) {
+    return KeyPathLine(doc, parent, "[", &line) && Encode(doc, line, &edit->replacement);
+  }
+  return true;
 }
 
-void ApplyValueEdit(RegistryDocument* doc, uint32_t value, const RegistryEdit& edit) {
-  for (auto cut = edit.removed.rbegin(); cut != edit.removed.rend(); ++cut) {
-    doc->bytes.erase(cut->begin, cut->end - cut->begin);
+bool ApplyValueEdit(RegistryDocument* doc, uint32_t value, const RegistryEdit& edit) {
+  // Each kept run moves once, to where the cuts before it leave it.
+  std::string& bytes = doc->bytes;
+  const std::vector<ByteRange>& cuts = edit.removed;
+  size_t to = cuts.empty() ? bytes.size() : cuts.front().begin;
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    const size_t from = cuts[i].end;
+    const size_t until = i + 1 < cuts.size() ? cuts[i + 1].begin : bytes.size();
+    memmove(&bytes[0] + to, bytes.data() + from, until - from);
+    to += until - from;
   }
-  doc->model.ForgetValueAndCut(value, edit.removed);
+  bytes.resize(to);
+  return doc->model.ForgetValueAndCut(value, cuts);
 }
 
-std::vector<TextRun> EditedRuns(const RegistryDocument& doc, const RegistryEdit& edit) {
-  std::vector<TextRun> runs;
+bool EditedRuns(const RegistryDocument& doc, const RegistryEdit& edit, std::vector<TextRun>* out) {
+  std::vector<TextRun>& runs = *out;
+  runs.clear();
+  if (!ReserveFallibly(&runs, 2 * edit.removed.size() + 3)) return false;
   const char* bytes = doc.bytes.data();
   size_t copied = 0;
   for (const ByteRange& range : edit.removed) {
@@ -149,19 +192,23 @@ std::vector<TextRun> EditedRuns(const RegistryDocument& doc, const RegistryEdit&
   }
   if (doc.bytes.size() > copied) runs.push_back(TextRun{bytes + copied, doc.bytes.size() - copied});
   if (!edit.appended.empty()) runs.push_back(TextRun{edit.appended.data(), edit.appended.size()});
-  return runs;
+  return true;
 }
 
 std::string EditedText(const RegistryDocument& doc, const RegistryEdit& edit) {
   std::string text;
-  for (const TextRun& run : EditedRuns(doc, edit)) text.append(run.data, run.size);
+  std::vector<TextRun> runs;
+  if (!EditedRuns(doc, edit, &runs)) return text;
+  for (const TextRun& run : runs) text.append(run.data, run.size);
   return text;
 }
 
 std::string TextWithoutValue(const RegistryDocument& doc, uint32_t value) {
-  return EditedText(doc, EditWithoutValue(doc, value));
+  RegistryEdit edit;
+  return EditWithoutValue(doc, value, &edit) ? EditedText(doc, edit) : std::string();
 }
 
 std::string TextWithoutKey(const RegistryDocument& doc, uint32_t key) {
-  return EditedText(doc, EditWithoutKey(doc, key));
+  RegistryEdit edit;
+  return EditWithoutKey(doc, key, &edit) ? EditedText(doc, edit) : std::string();
 }

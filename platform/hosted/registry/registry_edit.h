@@ -26,25 +26,29 @@ struct TextRun {
   size_t size;
 };
 
+// Each edit below answers false, having made nothing, when there is no
+// memory for it.
+
 // Without every line that set the value since it last came into being.
-RegistryEdit EditWithoutValue(const RegistryDocument& doc, uint32_t value);
+bool EditWithoutValue(const RegistryDocument& doc, uint32_t value, RegistryEdit* edit);
 
 // Without the key's header and value lines (its comment and blank lines
 // stay); the key must have no subkeys and not be a root. A parent that only
 // those sections kept in being gets a header of its own in their place; a key
 // that deleted subkeys' headers keep in being is deleted by a "[-KEY]" line at
 // the end.
-RegistryEdit EditWithoutKey(const RegistryDocument& doc, uint32_t key);
+bool EditWithoutKey(const RegistryDocument& doc, uint32_t key, RegistryEdit* edit);
 
 // Brings *doc to what the file holds after EditWithoutValue(doc, value) was
 // written: the lines cut out of its bytes in place, the value forgotten and
-// every other line's place moved, as a fresh parse would give.
-void ApplyValueEdit(RegistryDocument* doc, uint32_t value, const RegistryEdit& edit);
+// every other line's place moved, as a fresh parse would give. False when
+// there was no memory for it; *doc must then not be used again.
+bool ApplyValueEdit(RegistryDocument* doc, uint32_t value, const RegistryEdit& edit);
 
 // The new text in order; the runs live as long as doc and edit.
-std::vector<TextRun> EditedRuns(const RegistryDocument& doc, const RegistryEdit& edit);
+bool EditedRuns(const RegistryDocument& doc, const RegistryEdit& edit, std::vector<TextRun>* runs);
 
-// The new text whole, for checks.
+// The new text whole, for checks (empty when there is no memory for it).
 std::string EditedText(const RegistryDocument& doc, const RegistryEdit& edit);
 std::string TextWithoutValue(const RegistryDocument& doc, uint32_t value);
 std::string TextWithoutKey(const RegistryDocument& doc, uint32_t key);

@@ -57,9 +57,10 @@ class RegistryModel {
   uint32_t ValueType(uint32_t value) const { return values_[value].type; }
 
   // The key's own sections (header through the line before the next header),
-  // and the lines of every setting of a value, since it last came into being.
-  std::vector<ByteRange> KeySections(uint32_t key) const;
-  std::vector<ByteRange> ValueLines(uint32_t value) const;
+  // and the lines of every setting of a value, since it last came into being,
+  // in file order; false when there is no memory for the list.
+  bool KeySections(uint32_t key, std::vector<ByteRange>* sections) const;
+  bool ValueLines(uint32_t value, std::vector<ByteRange>* lines) const;
   // The lines that set the value last: the setting in force.
   ByteRange LastValueLines(uint32_t value) const;
   // How many section headers name the key or a key below it since the key
@@ -70,7 +71,10 @@ class RegistryModel {
   // Building, in file order, as an import applies the file. Reserve makes
   // room for about that many section headers and value lines up front, so
   // that a large file is indexed without growing (and copying) as it goes.
+  // A step that can't get the memory it needs changes nothing and marks the
+  // model out of memory; a model so marked must not be used.
   void Reserve(size_t headers, size_t valueLines);
+  bool OutOfMemory() const { return outOfMemory_; }
   uint32_t EnsureSubkey(uint32_t parent, std::string_view name);
   void BeginSection(uint32_t key, size_t begin);
   void EndSection(size_t end);
@@ -80,8 +84,9 @@ class RegistryModel {
 
   // After the file lost the given ranges (sorted, disjoint, whole lines that
   // no section header stands in): the value is gone and every range is moved
-  // to where its bytes now are.
-  void ForgetValueAndCut(uint32_t value, const std::vector<ByteRange>& removed);
+  // to where its bytes now are. False, with the model marked out of memory,
+  // when there is no memory for it.
+  bool ForgetValueAndCut(uint32_t value, const std::vector<ByteRange>& removed);
 
  private:
   // A name kept in the model's one block of names (no allocation per name).
@@ -127,11 +132,16 @@ class RegistryModel {
     uint32_t Find(const RegistryModel& model, const Entries& entries, uint32_t owner,
                   std::string_view name) const;
     // The entry of that name, or kNone after placing entry (the number the
-    // caller gives the entry it then adds) under that name: one probe for both.
+    // caller gives the entry it then adds) under that name: one probe for
+    // both. RoomFor(1) must have answered true since the last insertion.
     template <typename Entries>
     uint32_t FindOrInsert(const RegistryModel& model, const Entries& entries, uint32_t entry,
                           uint32_t owner, std::string_view name);
-    void Reserve(size_t entries);
+    // False when the room can't be had.
+    bool Reserve(size_t entries);
+    // Room to insert more entries (FindOrInsert never grows the table by
+    // itself); false when it can't be had.
+    bool RoomFor(size_t more);
     void Erase(uint32_t entry, uint32_t owner, std::string_view name);
 
    private:
@@ -143,8 +153,7 @@ class RegistryModel {
       uint32_t entry;
       uint32_t hash;
     };
-    void Grow();
-    void Rehash(size_t size);
+    bool Rehash(size_t size);
     std::vector<Slot> slots_;
     size_t used_ = 0;  // live entries and erased marks
   };
@@ -154,8 +163,14 @@ class RegistryModel {
   }
   // Keeps name in the block of names; one equal to *shared (the common case
   // of one value name in many keys) is shared instead, and becomes *shared.
-  NameRef KeepName(std::string_view name, NameRef* shared);
-  std::vector<ByteRange> Chain(uint32_t last) const;
+  // False when the block can't grow.
+  bool KeepName(std::string_view name, NameRef* shared, NameRef* kept);
+  // Marks the model out of memory; false, for the caller to return.
+  bool Failed() {
+    outOfMemory_ = true;
+    return false;
+  }
+  bool Chain(uint32_t last, std::vector<ByteRange>* chain) const;
   // A new value of the key, found by its list or the index from now on.
   uint32_t AddValue(uint32_t key, std::string_view name, uint32_t type);
   // The value is found no more.
@@ -169,6 +184,7 @@ class RegistryModel {
   NameIndex keyIndex_;
   NameIndex valueIndex_;
   uint32_t openSection_ = kNone;
+  bool outOfMemory_ = false;
 };
 
 #endif

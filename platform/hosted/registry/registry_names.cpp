@@ -1,6 +1,11 @@
 // Case-blind comparison and the UTF-8/UTF-16 conversions of registry names.
 #include "registry/registry_names.h"
 
+#include <string.h>
+#include <sys/random.h>
+#include <time.h>
+#include <unistd.h>
+
 #include "core/ascii.h"
 
 namespace {
@@ -76,15 +81,117 @@ bool SameRegistryName(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
-uint64_t RegistryNameHash(uint32_t owner, std::string_view name) {
-  uint64_t hash = 0xcbf29ce484222325ull ^ owner;
-  hash *= 0x100000001b3ull;
+namespace {
+
+// SipHash-1-3 over the owner and the name, under a key drawn once per
+// process: names can't be chosen to collide.
+uint64_t RotateLeft(uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+
+struct HashKey {
+  uint64_t k0, k1;
+};
+
+HashKey NewHashKey() {
+  HashKey key = {0, 0};
+  if (getrandom(&key, sizeof key, 0) != static_cast<ssize_t>(sizeof key)) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    key.k0 = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+             static_cast<uint64_t>(getpid());
+    key.k1 = RotateLeft(key.k0, 29) ^ reinterpret_cast<uintptr_t>(&key);
+  }
+  return key;
+}
+
+class SipHasher {
+ public:
+  explicit SipHasher(const HashKey& key)
+      : v0_(key.k0 ^ 0x736f6d6570736575ull),
+        v1_(key.k1 ^ 0x646f72616e646f6dull),
+        v2_(key.k0 ^ 0x6c7967656e657261ull),
+        v3_(key.k1 ^ 0x7465646279746573ull) {}
+
+  void Absorb(uint64_t word) {
+    v3_ ^= word;
+    Round();
+    v0_ ^= word;
+  }
+
+  uint64_t Finish() {
+    v2_ ^= 0xff;
+    Round();
+    Round();
+    Round();
+    return v0_ ^ v1_ ^ v2_ ^ v3_;
+  }
+
+ private:
+  void Round() {
+    v0_ += v1_;
+    v1_ = RotateLeft(v1_, 13) ^ v0_;
+    v0_ = RotateLeft(v0_, 32);
+    v2_ += v3_;
+    v3_ = RotateLeft(v3_, 16) ^ v2_;
+    v0_ += v3_;
+    v3_ = RotateLeft(v3_, 21) ^ v0_;
+    v2_ += v1_;
+    v1_ = RotateLeft(v1_, 17) ^ v2_;
+    v2_ = RotateLeft(v2_, 32);
+  }
+
+  uint64_t v0_, v1_, v2_, v3_;
+};
+
+// Whether every byte of the name is ASCII.
+bool IsAscii(std::string_view name) {
+  unsigned char high = 0;
+  for (unsigned char c : name) high |= c;
+  return (high & 0x80) == 0;
+}
+
+// An ASCII name eight bytes to a word, upper-cased eight at a time.
+void AbsorbAsciiName(SipHasher* hasher, std::string_view name) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  for (size_t at = 0; at < name.size(); at += 8) {
+    uint64_t word = 0;
+    memcpy(&word, name.data() + at, name.size() - at < 8 ? name.size() - at : 8);
+    // Bytes from 'a' to 'z' lose 0x20: their top bit is set after adding
+    // 0x80 - 'a' and clear after adding 0x80 - 'z' - 1 (no byte carries).
+    const uint64_t lower = ((word + 0x1F * kOnes) ^ (word + 0x05 * kOnes)) & (0x80 * kOnes);
+    hasher->Absorb(word - (lower >> 2));
+  }
+  hasher->Absorb(static_cast<uint64_t>(name.size()) << 56);
+}
+
+// Any other name by its folded code points, two to a word.
+void AbsorbFoldedName(SipHasher* hasher, std::string_view name) {
+  uint64_t word = 0;
+  uint64_t count = 0;
   size_t at = 0;
   while (at < name.size()) {
-    hash ^= NextFolded(name, &at);
-    hash *= 0x100000001b3ull;
+    word |= static_cast<uint64_t>(NextFolded(name, &at)) << (32 * (count & 1));
+    if ((++count & 1) == 0) {
+      hasher->Absorb(word);
+      word = 0;
+    }
   }
-  return hash ^ (hash >> 29);
+  hasher->Absorb(word | (count << 56) | (uint64_t{1} << 55));
+}
+
+}  // namespace
+
+uint64_t RegistryNameHash(uint32_t owner, std::string_view name) {
+  static const HashKey key = NewHashKey();
+  SipHasher hasher(key);
+  hasher.Absorb(owner);
+  // A name with other bytes never matches an ASCII name, so each form has
+  // its own way to the hash.
+  if (IsAscii(name)) {
+    AbsorbAsciiName(&hasher, name);
+  } else {
+    AbsorbFoldedName(&hasher, name);
+  }
+  return hasher.Finish();
 }
 
 void AppendUtf8(std::string* out, uint32_t codePoint) {

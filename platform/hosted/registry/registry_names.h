@@ -12,7 +12,8 @@
 // True when the two names are the same but for case.
 bool SameRegistryName(std::string_view a, std::string_view b);
 
-// A hash that agrees with SameRegistryName, mixed with an owner number.
+// A hash that agrees with SameRegistryName, mixed with an owner number and
+// keyed anew in every process.
 uint64_t RegistryNameHash(uint32_t owner, std::string_view name);
 
 // Appends one code point as UTF-8 (lone surrogates kept as three bytes).

@@ -7,6 +7,7 @@
 
 #include "core/ascii.h"
 #include "core/binary_text.h"
+#include "registry/registry_memory.h"
 #include "registry/registry_names.h"
 
 namespace {
@@ -30,9 +31,9 @@ struct ParsedValue {
   std::basic_string<Unit> name;
   uint32_t type = kRegNone;
   bool quoted = false;
-  std::basic_string<Unit> text;  // the string of a quoted value, when keepText
-  bool keepText = true;          // false where only the form is checked (the whole file's parse)
-  std::string bytes;             // the data of dword: and hex values
+  std::basic_string<Unit> text;  // the string of a quoted value, when keepData
+  bool keepData = true;          // false where only the form is checked (the whole file's parse)
+  std::string bytes;             // the data of dword: and hex values, when keepData
   size_t next = 0;               // the first unit after the value's lines
   size_t lines = 1;
 };
@@ -138,8 +139,25 @@ class Parser {
   const char* ParseHexData(const LineSpan& line, size_t at, ParsedValue<Unit>* value) const;
   const char* ParseHexList(LineSpan line, size_t at, ParsedValue<Unit>* value) const;
 
+  // The name as UTF-8 in name_; false when there is no room for it.
+  bool KeepNameAsUtf8(const Unit* units, size_t count) {
+    name_.clear();
+    if (!RoomForMore(&name_, count * 3)) {
+      outOfMemory_ = true;
+      return false;
+    }
+    AppendUnitsAsUtf8(&name_, units, count);
+    return true;
+  }
+
+  static bool OutOfMemory(RegistryParseError* error) {
+    *error = RegistryParseError{0, "not enough memory to parse the file", true};
+    return false;
+  }
+
   static constexpr size_t kFailed = static_cast<size_t>(-1);
 
+  mutable bool outOfMemory_ = false;  // a step could not get the memory it needed
   const Unit* u_;
   size_t count_;
   size_t base_;
@@ -161,9 +179,10 @@ bool Parser<Unit>::ParseFile(RegistryModel* model, bool* regedit4, bool* crlf,
   size_t values = 0;
   CountLines(&headers, &values);
   model->Reserve(headers, values);
+  if (model->OutOfMemory()) return OutOfMemory(error);
 
   ParsedValue<Unit> value;
-  value.keepText = false;  // a string's data is read again when asked for
+  value.keepData = false;  // a value's data is read again when asked for
   uint32_t current = RegistryModel::kNone;
   size_t lineNumber = 1;
   for (size_t at = header.next; at < count_;) {
@@ -183,13 +202,13 @@ bool Parser<Unit>::ParseFile(RegistryModel* model, bool* regedit4, bool* crlf,
     } else {
       reason = ParseValue(line, first, &value);
     }
+    if (outOfMemory_ || model->OutOfMemory()) return OutOfMemory(error);
     if (reason != nullptr) {
       *error = RegistryParseError{lineNumber, reason};
       return false;
     }
     if (u_[first] == '[') continue;
-    name_.clear();
-    AppendUnitsAsUtf8(&name_, value.name.data(), value.name.size());
+    if (!KeepNameAsUtf8(value.name.data(), value.name.size())) return OutOfMemory(error);
     if (value.deletion) {
       model->DeleteValue(current, name_);
     } else {
@@ -199,6 +218,7 @@ bool Parser<Unit>::ParseFile(RegistryModel* model, bool* regedit4, bool* crlf,
     at = value.next;
   }
   model->EndSection(Byte(count_));
+  if (model->OutOfMemory()) return OutOfMemory(error);
   return true;
 }
 
@@ -227,8 +247,7 @@ const char* Parser<Unit>::ParseHeader(const LineSpan& line, size_t at, RegistryM
     nameEnd = p;
     while (nameEnd < close && u_[nameEnd] != '\\') ++nameEnd;
     if (nameEnd == p) return "an empty key name in a section header";
-    name_.clear();
-    AppendUnitsAsUtf8(&name_, u_ + p, nameEnd - p);
+    if (!KeepNameAsUtf8(u_ + p, nameEnd - p)) return "";
     if (deletion) {
       if (key != RegistryModel::kNone) key = model->FindSubkey(key, name_);
     } else {
@@ -253,6 +272,10 @@ size_t Parser<Unit>::ParseQuoted(size_t at, size_t end, std::basic_string<Unit>*
   for (; at < end; ++at) {
     const Unit c = u_[at];
     if (c != '"' && c != '\\') continue;
+    if (out != nullptr && !RoomForMore(out, at - run)) {
+      outOfMemory_ = true;
+      return kFailed;
+    }
     if (out != nullptr) out->append(u_ + run, at - run);
     if (c == '"') return at + 1;
     if (at + 1 >= end || (u_[at + 1] != '\\' && u_[at + 1] != '"')) return kFailed;
@@ -309,7 +332,7 @@ const char* Parser<Unit>::ParseData(const LineSpan& line, size_t at,
     return nullptr;
   }
   if (u_[at] == '"') {
-    at = ParseQuoted(at, end, value->keepText ? &value->text : nullptr);
+    at = ParseQuoted(at, end, value->keepData ? &value->text : nullptr);
     if (at == kFailed) return "a string that is not closed or has a bad escape";
     if (SkipBlanks(at, end) != end) return "text after a string";
     value->type = kRegSz;
@@ -328,7 +351,7 @@ const char* Parser<Unit>::ParseDword(size_t at, size_t end, ParsedValue<Unit>* v
   at = ParseHexNumber(at, end, &number);
   if (at == kFailed) return "a dword that is not one to eight hex digits";
   if (SkipBlanks(at, end) != end) return "text after a dword";
-  for (int shift = 0; shift < 32; shift += 8) {
+  for (int shift = 0; value->keepData && shift < 32; shift += 8) {
     value->bytes.push_back(static_cast<char>((number >> shift) & 0xFF));
   }
   value->type = kRegDword;
@@ -378,7 +401,7 @@ const char* Parser<Unit>::ParseHexList(LineSpan line, size_t at, ParsedValue<Uni
     int byte = high;
     ++at;
     if (at < line.end && HexDigit(u_[at]) >= 0) byte = (byte << 4) | HexDigit(u_[at++]);
-    value->bytes.push_back(static_cast<char>(byte));
+    if (value->keepData) value->bytes.push_back(static_cast<char>(byte));
     atStart = false;
     afterComma = false;
     at = SkipBlanks(at, line.end);
@@ -437,6 +460,10 @@ bool ParseRegistry(std::string bytes, RegistryDocument* doc, RegistryParseError*
     doc->encoding = RegistryEncoding::Utf16;
     if (b.size() % 2 != 0) {
       *error = RegistryParseError{1, "a UTF-16 file of an odd number of bytes"};
+      return false;
+    }
+    if (!AllocatorCanGive(b.size())) {
+      *error = RegistryParseError{0, "not enough memory to parse the file", true};
       return false;
     }
     const std::u16string units = Utf16Units(b, 2, b.size());

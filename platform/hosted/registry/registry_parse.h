@@ -27,6 +27,7 @@ struct RegistryDocument {
 struct RegistryParseError {
   size_t line = 0;  // counted from 1
   const char* reason = "";
+  bool outOfMemory = false;  // the parse could not get the memory it needed
 };
 
 // Parses the file's bytes into *doc, which takes them; no bytes at all are an

@@ -14,5 +14,5 @@ void ResetHostedWindowing() {
   SetWindowingHost(nullptr);
   ForgetCommonControls();
   ForgetResourceModules();
-  SetTestStation(TestStation::Visible);
+  ResetTestStation();
 }

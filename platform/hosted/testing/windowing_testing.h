@@ -6,7 +6,7 @@
 
 // Forgets every window, queued message, the quit flag, the key state, the
 // host, the registered common controls and the resource modules; the window
-// station is visible again.
+// station is visible again, in session 1 of Windows 10.
 void ResetHostedWindowing();
 
 #endif

@@ -8,6 +8,9 @@
 
 namespace {
 
+// SW_FORCEMINIMIZE, the last show command there is; ShowWindow refuses any above it.
+constexpr unsigned kLastShowCommand = 11;
+
 bool ShowCommandActivates(int showCommand) {
   return showCommand != SW_HIDE && showCommand != SW_SHOWNOACTIVATE && showCommand != SW_SHOWNA &&
          showCommand != SW_SHOWMINNOACTIVE && showCommand != SW_MINIMIZE;
@@ -54,9 +57,11 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL re
   return TRUE;
 }
 
+// A show command above the last one fails and changes nothing, as observed
+// under Wine; Windows documents no such value.
 BOOL WINAPI ShowWindow(HWND window, int showCommand) {
   Window* record = FindWindowRecord(window);
-  if (record == nullptr) return FALSE;
+  if (record == nullptr || static_cast<unsigned>(showCommand) > kLastShowCommand) return FALSE;
   const BOOL wasVisible = (record->style & WS_VISIBLE) ? TRUE : FALSE;
   if (showCommand == SW_HIDE) {
     record->style &= ~static_cast<DWORD>(WS_VISIBLE);
@@ -67,6 +72,9 @@ BOOL WINAPI ShowWindow(HWND window, int showCommand) {
   if (record->parent == nullptr && ShowCommandActivates(showCommand)) Activate(window);
   return wasVisible;
 }
+
+// Its own WS_VISIBLE and every ancestor's, as Windows documents it.
+BOOL WINAPI IsWindowVisible(HWND window) { return IsVisibleInTree(window) ? TRUE : FALSE; }
 
 BOOL WINAPI UpdateWindow(HWND window) {
   if (FindWindowRecord(window) == nullptr) return FALSE;

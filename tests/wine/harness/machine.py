@@ -42,6 +42,8 @@ class Scenario:
         self.hold = None
         self.show = None
         self.station = None
+        self.hidden = False  # the show state leaves the dialog unseen: the run ends by itself
+        self.flood = False  # a thread posts to the program's thread from its first file row on
         self.no_dialog = False
         self.screenshot = False  # the runner takes a picture of the dialog before OK
         self.plant = None
@@ -113,6 +115,7 @@ def description_text(scenario):
     elif scenario.profile is not None:
         lines.append("profile " + scenario.profile)
     for flag, line in [(scenario.full, "full"), (scenario.no_dialog, "no-dialog"),
+                       (scenario.hidden, "hidden"), (scenario.flood, "flood"),
                        (scenario.snapshot, "snapshot"), (scenario.screenshot, "screenshot"),
                        (scenario.short_tail, "short-tail")]:
         if flag:

@@ -360,9 +360,38 @@ def _unseen_station(b):
     b.s.keep("file %s\\marlun.exe" % b.install, "dir " + b.install)
 
 
+def _started_hidden(show):
+    """Started hidden, as a script or an installer may start an uninstaller
+    it waits for: the dialog is never visible, so no one could press OK."""
+    def make(b):
+        b.s.show, b.s.hidden = show, True
+        b.package()
+        b.run_from(b.elsewhere)
+    return make
+
+
+def _flood(b):
+    # Another program's thread posts to the program's thread without pause,
+    # from the first file row on for 10 s: every row still runs within 5 s.
+    b.s.flood = True
+    b.package()
+    b.run_from(b.elsewhere)
+
+
+def _flood_unseen_station(b):
+    # The same where no one sees the dialog: the program still ends by itself.
+    b.s.flood, b.s.station = True, "unseen"
+    b.package()
+    b.run_from(b.install + "\\marlun.exe")
+    b.s.keep("file %s\\marlun.exe" % b.install, "dir " + b.install)
+
+
 def _two_trailing_dots(b):
-    # A directory name ending in periods loses one of them, not only a single
-    # one: "Marlith.." names "Marlith.", while as the last name all its periods go.
+    # The intended difference names-ending-in-periods (README): Wine drops one
+    # of the periods a directory name ends in, so "Marlith.." names
+    # "Marlith.", while as the last name all its periods go. Windows from
+    # Vista on keeps "Marlith..", as the stand-in does.
+    b.s.hosted_differs = "the stand-in keeps Marlith.. as Windows does"
     b.s.tail = b.install + ".."
     b.package()
     b.s.file(b.install + ".\\doc\\LICENSE")
@@ -373,8 +402,10 @@ def _two_trailing_dots(b):
 
 
 def _three_dots_name(b):
-    # "..." as a directory name loses a period and leaves "..", which names
-    # nothing (ERROR_INVALID_NAME); as the last name it goes entirely.
+    # The same difference: under Wine "..." as a directory name loses a period
+    # and leaves "..", which names nothing (ERROR_INVALID_NAME); as the last
+    # name it goes entirely. On Windows "..." is an ordinary name.
+    b.s.hosted_differs = "the stand-in takes ... as a name, as Windows does"
     dots = b.root + "\\Apps\\..."
     b.s.tail = dots
     b.s.file(dots + "\\doc\\README.HTM")
@@ -427,6 +458,15 @@ WHAT = {
     "minimised": (_minimised, "started minimised (SW_SHOWMINNOACTIVE): the show state is used"),
     "tiny-screen": (_tiny_screen, "screen one pixel smaller than the dialog: the half of -1 truncates to 0"),
     "unseen-station": (_unseen_station, "started on a window station no one sees: the run ends by itself with 0"),
+    "hidden-start": (_started_hidden(0),
+                     "started with show state 0 (SW_HIDE): the dialog stays unseen, the run ends by itself with 0"),
+    "show-state-12": (_started_hidden(12), "started with show state 12 (a value ShowWindow refuses): "
+                      "the dialog stays unseen, the run ends by itself with 0"),
+    "show-state-65535": (_started_hidden(65535), "started with show state 65535 (a value ShowWindow refuses): "
+                         "the dialog stays unseen, the run ends by itself with 0"),
+    "flood": (_flood, "a flood of posted messages during the run: the rows all run while it goes on"),
+    "flood-unseen-station": (_flood_unseen_station,
+                             "a flood of posted messages on a window station no one sees: the run ends by itself"),
     "planted-dll": (_planted_dll,
                     "a comctl32.dll planted beside the program, native DLLs preferred: it is not loaded"),
     "no-dialog": (_no_dialog, "the template names a class that does not exist: no dialog, the rows run, status 1"),
@@ -436,8 +476,9 @@ WHAT = {
     "wow64-from-install-dir": (_wow64_from_install_dir, "64-bit Windows, run from the install directory, OK clicked"),
     # Settled differences the random runs found between the hosted program and Wine.
     "two-trailing-dots": (_two_trailing_dots,
-                          "tail ending in two periods: the paths below it name Marlith., the directory row Marlith"),
-    "three-dots-name": (_three_dots_name, "tail whose last name is three periods: no path below it resolves"),
+                          "tail ending in two periods: Wine's paths below it name Marlith., the directory row Marlith"),
+    "three-dots-name": (_three_dots_name,
+                        "tail whose last name is three periods: under Wine no path below it resolves"),
     "device-namespace-tail": (_device_namespace_tail,
                               "tail with the \\\\?\\ prefix: the paths it forms name the package's files"),
 }

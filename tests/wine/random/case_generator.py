@@ -111,6 +111,22 @@ def _decoys(rng, install):
     return decoys
 
 
+def _spelled_sibling(seed, index, case):
+    """Now and then a file below a sibling named as the tail spells the install
+    directory's last name, trailing periods and blanks included, so that the
+    paths through such a name reach something. Drawn apart from the rest, so
+    that the other fields of a case stay as they were."""
+    install = case["install"]
+    suffixes = [change[2] for change in case["spelling"]
+                if change[0] == "suffix" and change[1] % len(install) == len(install) - 1]
+    if case["form"] not in ("absolute", "root") or not suffixes:
+        return None
+    if random.Random("%s/%s/sibling" % (seed, index)).random() < 0.3:
+        return None
+    name = install[-1] + "".join(suffixes)
+    return ["\\".join(install[:-1] + [name]) + "\\doc\\LICENSE", "file"]
+
+
 def _spelling(rng):
     changes = []
     for _ in range(rng.choice([0, 0, 1, 1, 2, 3, 4])):
@@ -224,6 +240,9 @@ def generate(seed, index):
     case["profile"] = "default" if rng.random() < 0.6 else rng.choice(PROFILES)
     case["shortcuts"] = _shortcuts(rng)
     _registry(rng, case)
+    sibling = _spelled_sibling(seed, index, case)
+    if sibling is not None and sibling not in case["decoys"]:
+        case["decoys"].append(sibling)
     held = [name for name in PACKAGE_FILES if name not in case["items"] and name != "marlun.exe"]
     if case["package"] == "full" and rng.random() < 0.1:
         case["held"] = rng.choice(held)

@@ -14,9 +14,22 @@ def _device_namespace(case, machine, part, side, line):
     return part == "files" and side == "hosted" and tail.startswith(("\\\\?\\", "\\\\.\\"))
 
 
+def _names_ending_in_periods(case, machine, part, side, line):
+    """Wine drops one of the periods a directory name ends in ("a.." is
+    "a.") and refuses a name of three or more periods; Windows from Vista on,
+    and the stand-in, keep both names as they are. Where a name of the tail
+    ends in two or more periods, the paths below it name other files."""
+    tail = re.sub(r"^[ \t]*[A-Za-z]:", "", machine["tail"])  # "C:.." is the drive and ".."
+    names = re.split(r"[\\/]", tail)
+    return part == "files" and any(name.endswith("..") and name != ".." for name in names)
+
+
 # name -> test(case, machine, part, side, line): True when the line, found on
 # one side only, is this intended difference.
-INTENDED = {"device-namespace": _device_namespace}
+INTENDED = {
+    "device-namespace": _device_namespace,
+    "names-ending-in-periods": _names_ending_in_periods,
+}
 
 
 def explained(case, machine, part, side, line):

@@ -1,11 +1,10 @@
 // Processes sharing one registry.reg: the flock on registry.reg.lock orders
-// them, no update is lost, and a failed write leaves the file as it was.
+// them and no update is lost.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,25 +12,12 @@
 #include <functional>
 #include <string>
 
+#include "child_process.h"
 #include "key_path.h"
 #include "machine_folder.h"
-#include "registry_test_files.h"
 #include "win32.h"
 
 namespace {
-
-// Runs body in a child process, which exits with body's result.
-pid_t StartChild(const std::function<int()>& body) {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  return pid;
-}
-
-int WaitChild(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 const char kHeader[] = "Windows Registry Editor Version 5.00\r\n\r\n";
 const char kSharedSection[] = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Shared]\r\n";
@@ -67,10 +53,10 @@ TEST(RegistryConcurrency, TwoProcessesDeletingValuesLoseNoUpdate) {
   text += kOtherSection;
   machine.WriteRegistry(text);
 
-  const pid_t first = StartChild([] { return DeleteOwn('A', kValuesEach, false); });
-  const pid_t second = StartChild([] { return DeleteOwn('B', kValuesEach, false); });
-  EXPECT_EQ(WaitChild(first), 0);
-  EXPECT_EQ(WaitChild(second), 0);
+  const pid_t first = StartInChild([] { return DeleteOwn('A', kValuesEach, false); });
+  const pid_t second = StartInChild([] { return DeleteOwn('B', kValuesEach, false); });
+  EXPECT_EQ(WaitForChild(first), 0);
+  EXPECT_EQ(WaitForChild(second), 0);
   EXPECT_EQ(machine.ReadRegistry(),
             std::string(kHeader) + kSharedSection + kKeepLine + kOtherSection);
 }
@@ -88,10 +74,10 @@ TEST(RegistryConcurrency, TwoProcessesDeletingKeysLoseNoUpdate) {
   text += kOtherSection;
   machine.WriteRegistry(text);
 
-  const pid_t first = StartChild([] { return DeleteOwn('A', kKeysEach, true); });
-  const pid_t second = StartChild([] { return DeleteOwn('B', kKeysEach, true); });
-  EXPECT_EQ(WaitChild(first), 0);
-  EXPECT_EQ(WaitChild(second), 0);
+  const pid_t first = StartInChild([] { return DeleteOwn('A', kKeysEach, true); });
+  const pid_t second = StartInChild([] { return DeleteOwn('B', kKeysEach, true); });
+  EXPECT_EQ(WaitForChild(first), 0);
+  EXPECT_EQ(WaitForChild(second), 0);
   std::string expected = std::string(kHeader) + kSharedSection + kKeepLine;
   for (int i = 0; i < 2 * kKeysEach; ++i) expected += "\r\n";  // the blank lines stay
   EXPECT_EQ(machine.ReadRegistry(), expected + kOtherSection);
@@ -124,7 +110,7 @@ TEST(RegistryConcurrency, CallsTakeTheLockBesideTheFile) {
     int done[2];
     ASSERT_EQ(pipe(done), 0);
     const Call call = row.call;
-    const pid_t child = StartChild([&done, lock, call] {
+    const pid_t child = StartInChild([&done, lock, call] {
       close(lock);  // the inherited descriptor would share this process's lock
       HKEY key = nullptr;
       const LONG status = call == Call::DeleteValue ? RegDeleteValueA(HKEY_LOCAL_MACHINE, "Nothing")
@@ -146,38 +132,8 @@ TEST(RegistryConcurrency, CallsTakeTheLockBesideTheFile) {
     EXPECT_EQ(read(done[0], &answer, 1), 1);
     EXPECT_EQ(answer, 'y');
     close(done[0]);
-    EXPECT_EQ(WaitChild(child), 0);
+    EXPECT_EQ(WaitForChild(child), 0);
   }
-}
-
-// A write that fails half-way (here: the file-size limit, as a full disk
-// would) fails the call and leaves registry.reg byte for byte as it was.
-TEST(RegistryConcurrency, AFailedWriteLeavesTheFileAsItWas) {
-  MachineFolder machine;
-  std::string text = std::string(kHeader) + kSharedSection + kKeepLine;
-  for (int i = 0; i < 2000; ++i) text += "\"" + ValueName('A', i) + "\"=dword:00000001\r\n";
-  machine.WriteRegistry(text);
-
-  const pid_t child = StartChild([] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{16 * 1024, 16 * 1024};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-    HKEY key = OpenKeyPath("HKLM\\SOFTWARE\\Shared");
-    if (key == nullptr) return 3;
-    const LONG status = RegDeleteValueA(key, "Keep");
-    RegCloseKey(key);
-    return status == ERROR_REGISTRY_IO_FAILED ? 0 : 1;
-  });
-  EXPECT_EQ(WaitChild(child), 0);
-  EXPECT_EQ(machine.ReadRegistry(), text);
-  EXPECT_EQ(FolderEntries(machine.Root()),
-            (std::set<std::string>{"drive_c", "registry.reg", "registry.reg.lock"}));
-
-  // Without the limit the same call goes through.
-  HKEY key = OpenKeyPath("HKLM\\SOFTWARE\\Shared");
-  ASSERT_NE(key, nullptr);
-  EXPECT_EQ(RegDeleteValueA(key, "Keep"), ERROR_SUCCESS);
-  RegCloseKey(key);
 }
 
 }  // namespace

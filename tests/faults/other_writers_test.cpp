@@ -1,0 +1,359 @@
+// Other programs changing registry.reg between marlun's calls, in the ways
+// tools do: in place with the times put back, through a shared mapping under
+// the lock, with the lock file removed and made anew. Each is staged (the
+// other party acts at a known point), so a fault shows every time.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "child_process.h"
+#include "file_text.h"
+#include "folder_listing.h"
+#include "machine_folder.h"
+#include "registry_syscall_table.h"
+#include "registry_test_calls.h"
+#include "win32.h"
+
+namespace {
+
+const char kKey[] = "SOFTWARE\\Vendor";
+const char kText[] =
+    "Windows Registry Editor Version 5.00\r\n"
+    "\r\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor]\r\n"
+    "\"Keep\"=\"k\"\r\n"
+    "\"Gone\"=\"g\"\r\n"
+    "\"a1\"=\"1\"\r\n"
+    "\"a2\"=\"2\"\r\n"
+    "\"a3\"=\"3\"\r\n";
+
+LONG DeleteValue(const char* name) { return DeleteValueOfKey(kKey, name); }
+
+// Another tool's change of the same size, made in place: the bytes of from
+// become to, and the file's times are put back as they were (touch -r,
+// cp -p, rsync --inplace -t).
+int RewriteInPlaceKeepingTimes(const std::string& path, const std::string& from,
+                               const std::string& to) {
+  struct stat before;
+  if (stat(path.c_str(), &before) != 0) return 2;
+  std::string text = ReadWholeFile(path);
+  const size_t at = text.find(from);
+  if (at == std::string::npos || from.size() != to.size()) return 3;
+  text.replace(at, from.size(), to);
+  const int fd = open(path.c_str(), O_WRONLY);
+  if (fd < 0 || pwrite(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+    return 4;
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  const int restored = futimens(fd, times);
+  close(fd);
+  return restored == 0 ? 0 : 5;
+}
+
+// Another tool that takes the lock and changes the file through a shared
+// writable mapping, which moves neither of its times on many file systems.
+int ChangeThroughMapping(const std::string& machine, const std::string& from,
+                         const std::string& to) {
+  const int lock = open((machine + "/registry.reg.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) return 2;
+  const int fd = open((machine + "/registry.reg").c_str(), O_RDWR);
+  struct stat status;
+  if (fd < 0 || fstat(fd, &status) != 0) return 3;
+  const size_t size = static_cast<size_t>(status.st_size);
+  char* bytes = static_cast<char*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  if (bytes == MAP_FAILED) return 4;
+  char* found = static_cast<char*>(memmem(bytes, size, from.data(), from.size()));
+  if (found == nullptr || from.size() != to.size()) return 5;
+  memcpy(found, to.data(), to.size());
+  munmap(bytes, size);
+  close(fd);
+  close(lock);
+  return 0;
+}
+
+int FailLease(int, int) {
+  errno = EAGAIN;
+  return -1;
+}
+
+// Each other writer, after each kind of call of marlun's that keeps the parse:
+// the next call sees the other's change, and marlun's later change keeps it.
+TEST(OtherWriters, ChangesBetweenCallsAreNeverUndone) {
+  enum class Writer { InPlaceTimesPutBack, MappingUnderTheLock };
+  enum class Before { OwnChange, Read };
+  struct Row {
+    const char* name;
+    Writer writer;
+    Before before;
+    bool leaseRefused;
+  };
+  const Row rows[] = {
+      {"in place, times put back, after our change", Writer::InPlaceTimesPutBack, Before::OwnChange,
+       false},
+      {"in place, times put back, after a read", Writer::InPlaceTimesPutBack, Before::Read, false},
+      {"through a mapping, after our change", Writer::MappingUnderTheLock, Before::OwnChange,
+       false},
+      {"through a mapping, after a read", Writer::MappingUnderTheLock, Before::Read, false},
+      {"in place, where no lease can be taken", Writer::InPlaceTimesPutBack, Before::OwnChange,
+       true},
+      {"through a mapping, where no lease can be taken", Writer::MappingUnderTheLock,
+       Before::OwnChange, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScopedRegistrySyscalls syscalls;
+    if (row.leaseRefused) g_registrySyscalls.setLease = FailLease;
+    MachineFolder machine;
+    machine.WriteRegistry(kText);
+    const std::string path = machine.Root() + "/registry.reg";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    if (row.before == Before::OwnChange) {
+      ASSERT_EQ(RegDeleteValueA(key, "a3"), ERROR_SUCCESS);
+    }
+    // The other tool renames a1 to b1 and a2 to b2, each of the same size.
+    const int changed = RunInChild([&] {
+      return row.writer == Writer::InPlaceTimesPutBack
+                 ? RewriteInPlaceKeepingTimes(path, "\"a1\"", "\"b1\"")
+                 : ChangeThroughMapping(machine.Root(), "\"a1\"", "\"b1\"");
+    });
+    ASSERT_EQ(changed, 0);
+    EXPECT_EQ(RegDeleteValueA(key, "a1"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RunInChild([&] {
+                return row.writer == Writer::InPlaceTimesPutBack
+                           ? RewriteInPlaceKeepingTimes(path, "\"a2\"", "\"b2\"")
+                           : ChangeThroughMapping(machine.Root(), "\"a2\"", "\"b2\"");
+              }),
+              0);
+    EXPECT_EQ(RegDeleteValueA(key, "Gone"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    const std::string now = machine.ReadRegistry();
+    EXPECT_NE(now.find("\"b1\"=\"1\""), std::string::npos) << now;
+    EXPECT_NE(now.find("\"b2\"=\"2\""), std::string::npos) << now;
+    EXPECT_EQ(now.find("\"Gone\""), std::string::npos) << now;
+    EXPECT_NE(now.find("\"Keep\""), std::string::npos) << now;
+  }
+}
+
+// Whether the process has a descriptor open on the file of that inode.
+bool HoldsFileOpen(pid_t pid, ino_t inode) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* fds = opendir(folder.c_str());
+  bool holds = false;
+  while (fds != nullptr && !holds) {
+    const dirent* entry = readdir(fds);
+    if (entry == nullptr) break;
+    struct stat status;
+    holds = entry->d_name[0] != '.' && stat((folder + "/" + entry->d_name).c_str(), &status) == 0 &&
+            status.st_ino == inode;
+  }
+  if (fds != nullptr) closedir(fds);
+  return holds;
+}
+
+// Waits until the child holds the file open, or has ended; false then.
+bool WaitUntilHolding(pid_t child, ino_t inode) {
+  for (;;) {
+    if (HoldsFileOpen(child, inode)) return true;
+    if (waitpid(child, nullptr, WNOHANG) != 0) return false;
+    const timespec pause = {0, 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+ino_t InodeOf(int fd) {
+  struct stat status;
+  return fstat(fd, &status) == 0 ? status.st_ino : 0;
+}
+
+// A tool that holds the lock removes the lock file and makes it anew (a
+// common habit) while marlun waits for the old one; another tool then locks
+// the new file. marlun's change must wait for that tool, not go beside it.
+TEST(OtherWriters, ALockFileMadeAnewWhileWaitingIsWaitedFor) {
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  const std::string lockPath = machine.Root() + "/registry.reg.lock";
+  const int oldLock = open(lockPath.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(oldLock, 0);
+  int ready[2];
+  int go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  // marlun opens the key, then deletes the value: that change's lock is the
+  // one the tool makes anew.
+  const pid_t marlun = StartInChild([&] {
+    close(oldLock);  // the inherited descriptor would share this process's lock
+    alarm(20);
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return 2;
+    char byte = 'r';
+    if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) return 3;
+    return RegDeleteValueA(key, "Gone") == ERROR_SUCCESS ? 0 : 1;
+  });
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(flock(oldLock, LOCK_EX), 0);
+  ASSERT_EQ(write(go[1], &byte, 1), 1);
+  ASSERT_TRUE(WaitUntilHolding(marlun, InodeOf(oldLock))) << "marlun waits on the old lock";
+  ASSERT_EQ(unlink(lockPath.c_str()), 0);
+  const int newLock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(newLock, 0);
+  ASSERT_EQ(flock(newLock, LOCK_EX), 0);
+  close(oldLock);
+  // marlun now either waits on the new lock or, wrongly, went ahead.
+  const bool waits = WaitUntilHolding(marlun, InodeOf(newLock));
+  EXPECT_TRUE(waits) << "marlun changed the file beside the holder of the new lock";
+  // The holder of the new lock makes its change from what it read.
+  const std::string read = machine.ReadRegistry();
+  const std::string temp = machine.Root() + "/tool.tmp";
+  std::ofstream(temp, std::ios::binary) << read << "\"Tool\"=\"t\"\r\n";
+  ASSERT_EQ(rename(temp.c_str(), (machine.Root() + "/registry.reg").c_str()), 0);
+  close(newLock);
+  EXPECT_EQ(WaitForChild(marlun), 0);
+  const std::string now = machine.ReadRegistry();
+  EXPECT_NE(now.find("\"Tool\"=\"t\""), std::string::npos) << now;
+  EXPECT_EQ(now.find("\"Gone\""), std::string::npos) << "marlun's deletion was lost:\n" << now;
+}
+
+int FailLink(int, const char*, int, const char*, int) {
+  errno = EPERM;
+  return -1;
+}
+
+// Where the file system has no hard links, the old file can't be kept under a
+// second name until the folder is flushed: the change still goes through.
+TEST(OtherWriters, ChangesGoThroughWithoutHardLinks) {
+  ScopedRegistrySyscalls syscalls;
+  g_registrySyscalls.linkat = FailLink;
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  EXPECT_EQ(DeleteValue("Gone"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, kKey), ERROR_SUCCESS);
+  EXPECT_EQ(machine.ReadRegistry(),
+            "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n");
+  EXPECT_EQ(FolderEntries(machine.Root()),
+            (std::set<std::string>{"drive_c", "registry.reg", "registry.reg.lock"}));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// A user who may not write registry.reg, or the folder it is replaced in, is
+// refused full access as for a read-only file, and the file keeps its owner;
+// where both may be written, the change goes through.
+TEST(RunningUser, FullAccessOnlyWhereTheUserMayWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  struct Row {
+    const char* name;
+    mode_t folderMode;
+    uid_t fileOwner;
+    LONG fullAccess;
+  };
+  const Row rows[] = {
+      {"file of root's, folder of root's", 0755, 0, ERROR_ACCESS_DENIED},
+      {"file of root's in a folder anyone may write", 0777, 0, ERROR_ACCESS_DENIED},
+      {"the user's file in a folder of root's", 0755, kNobody, ERROR_ACCESS_DENIED},
+      {"the user's file in a folder anyone may write", 0777, kNobody, ERROR_SUCCESS},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    MachineFolder machine;
+    machine.WriteRegistry(kText);
+    const std::string path = machine.Root() + "/registry.reg";
+    ASSERT_EQ(chmod(machine.Root().c_str(), row.folderMode), 0);
+    ASSERT_EQ(chown(path.c_str(), row.fileOwner, row.fileOwner), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    std::ofstream(path + ".lock") << "";
+    ASSERT_EQ(chmod((path + ".lock").c_str(), 0666), 0);
+    const int answer = RunInChild([] {
+      if (setgid(kNobody) != 0 || setuid(kNobody) != 0) return 90;
+      HKEY key = nullptr;
+      const LONG status = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key);
+      if (key != nullptr) {
+        if (RegDeleteValueA(key, "Gone") != ERROR_SUCCESS) return 91;
+        RegCloseKey(key);
+      }
+      return status == ERROR_SUCCESS ? 0 : status == ERROR_ACCESS_DENIED ? 1 : 92;
+    });
+    EXPECT_EQ(answer, row.fullAccess == ERROR_SUCCESS ? 0 : 1);
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, row.fileOwner);
+    EXPECT_EQ(machine.ReadRegistry().find("Gone") == std::string::npos,
+              row.fullAccess == ERROR_SUCCESS);
+  }
+}
+
+// An access list (POSIX ACL) as the kernel stores it in the attribute
+// system.posix_acl_access: the owner rw-, user 1234 r--, the group r--, the
+// mask r--, others ---.
+std::string AccessListBytes() {
+  struct Entry {
+    uint16_t tag;
+    uint16_t permissions;
+    uint32_t id;
+  };
+  const uint32_t version = 2;
+  const Entry entries[] = {
+      {0x01, 6, ~0u}, {0x02, 4, 1234}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}};
+  std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
+  bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return bytes;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t size = getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? std::string() : std::string(value, static_cast<size_t>(size));
+}
+
+// A rewrite keeps the file's owner, mode, extended attributes and access list.
+TEST(RunningUser, ARewriteKeepsOwnerModeAndAttributes) {
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  const std::string path = machine.Root() + "/registry.reg";
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(path.c_str(), 1234, 4321), 0);
+  }
+  if (setxattr(path.c_str(), "user.marlun-test", "kept", 4, 0) != 0) {
+    GTEST_SKIP() << "no user attributes here (" << strerror(errno) << ")";
+  }
+  const std::string accessList = AccessListBytes();
+  const bool listed = setxattr(path.c_str(), "system.posix_acl_access", accessList.data(),
+                               accessList.size(), 0) == 0;
+  if (!listed) std::printf("no access lists here (%s): only attributes checked\n", strerror(errno));
+  const std::string listedBefore = Attribute(path, "system.posix_acl_access");
+  EXPECT_EQ(DeleteValue("Gone"), ERROR_SUCCESS);
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  if (geteuid() == 0) {
+    EXPECT_EQ(status.st_uid, 1234u);
+    EXPECT_EQ(status.st_gid, 4321u);
+  }
+  EXPECT_EQ(Attribute(path, "user.marlun-test"), "kept");
+  if (listed) {
+    EXPECT_FALSE(listedBefore.empty());
+    EXPECT_EQ(Attribute(path, "system.posix_acl_access"), listedBefore);
+  }
+  EXPECT_EQ(machine.ReadRegistry().find("Gone"), std::string::npos);
+}
+
+}  // namespace
