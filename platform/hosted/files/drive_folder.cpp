@@ -1,6 +1,7 @@
 // Resolution of Windows paths into a drive folder with no way out: openat2
 // with RESOLVE_IN_ROOT from the drive folder for every prefix, single names
-// without following links for everything else.
+// without following links for everything else, and never into another mount
+// (RESOLVE_NO_XDEV): a bind mount inside the machine leads nowhere.
 #include "files/drive_folder.h"
 
 #include <dirent.h>
@@ -22,7 +23,7 @@ namespace {
 int OpenInRoot(int root, const std::string& relative, int flags) {
   struct open_how how = {};
   how.flags = static_cast<unsigned>(flags | O_CLOEXEC);
-  how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+  how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
   const char* path = relative.empty() ? "." : relative.c_str();
   for (int attempt = 0; attempt < 16; ++attempt) {
     const long fd = syscall(SYS_openat2, root, path, &how, sizeof how);
@@ -67,7 +68,11 @@ HostFd OpenDriveFolder(char drive) {
   const int root = MachineRootFd();
   if (root < 0 || drive < 'A' || drive > 'Z') return HostFd();
   const char name[] = {'d', 'r', 'i', 'v', 'e', '_', static_cast<char>(drive - 'A' + 'a'), '\0'};
-  HostFd folder(openat(root, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  // On the machine folder's own mount: a folder mounted there is no drive.
+  struct open_how how = {};
+  how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV;
+  HostFd folder(static_cast<int>(syscall(SYS_openat2, root, name, &how, sizeof how)));
   struct stat status;
   if (!folder.valid() || fstat(folder.get(), &status) != 0 || !S_ISDIR(status.st_mode)) {
     return HostFd();
