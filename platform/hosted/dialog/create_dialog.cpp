@@ -59,7 +59,7 @@ bool ClassesExist(const DialogTemplate& dialog) {
 }
 
 HWND MakeDialogWindow(const DialogTemplate& dialog, HWND owner, DLGPROC dialogProc) {
-  Window& window = AddWindow(WindowKind::Dialog, DialogWindowProc, nullptr);
+  Window& window = AddWindow(DialogWindowProc, nullptr);
   window.style = dialog.style & ~static_cast<DWORD>(WS_VISIBLE);
   window.exStyle = dialog.exStyle;
   window.text = dialog.caption;
@@ -79,9 +79,9 @@ HWND MakeDialogWindow(const DialogTemplate& dialog, HWND owner, DLGPROC dialogPr
 }
 
 void MakeControl(HWND dialog, const DialogItemTemplate& item, BaseUnits units) {
-  WindowClass windowClass = {WindowKind::Static, nullptr};
+  WindowClass windowClass = {nullptr};
   ClassForTemplate(item.windowClass, &windowClass);  // ClassesExist made sure of it
-  Window& control = AddWindow(windowClass.kind, windowClass.procedure, dialog);
+  Window& control = AddWindow(windowClass.procedure, dialog);
   control.style = item.style;
   control.exStyle = item.exStyle;
   control.id = item.id;

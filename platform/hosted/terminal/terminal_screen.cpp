@@ -58,10 +58,13 @@ void DrawFrame() {
 }
 
 attr_t ItemAttributes(const CellItem& item) {
-  if (item.window.kind != WindowKind::Button) return A_NORMAL;
-  if (!item.window.enabled) return A_DIM;
-  if (item.window.pushed) return A_REVERSE;
-  return item.window.focused ? A_BOLD : A_NORMAL;
+  switch (item.style) {
+    case CellStyle::Dim: return A_DIM;
+    case CellStyle::Reverse: return A_REVERSE;
+    case CellStyle::Bold: return A_BOLD;
+    case CellStyle::Normal: break;
+  }
+  return A_NORMAL;
 }
 
 void DrawDialog() {
