@@ -30,12 +30,14 @@ enum class Lock {
   OpenFileWrite,
   OpenForReading,   // only a descriptor, no lock
   MappedAndClosed,  // a mapping whose descriptor is closed
+  WriteLease,       // our own open for the probe would have to wait
   CurrentDirectory,
 };
 
 bool TakeLock(const std::string& hostPath, Lock lock) {
   if (lock == Lock::CurrentDirectory) return chdir(hostPath.c_str()) == 0;
-  const int fd = open(hostPath.c_str(), lock == Lock::OpenForReading ? O_RDONLY : O_RDWR);
+  const bool reading = lock == Lock::OpenForReading || lock == Lock::WriteLease;
+  const int fd = open(hostPath.c_str(), reading ? O_RDONLY : O_RDWR);
   if (fd < 0) return false;
   struct flock range = {};
   range.l_whence = SEEK_SET;
@@ -48,6 +50,9 @@ bool TakeLock(const std::string& hostPath, Lock lock) {
     case Lock::OpenForReading: return true;
     case Lock::MappedAndClosed:
       return mmap(nullptr, 1, PROT_READ, MAP_SHARED, fd, 0) != MAP_FAILED && close(fd) == 0;
+    case Lock::WriteLease:
+      // Its break is signalled to the holder: ignored, the lease kept.
+      return signal(SIGIO, SIG_IGN) != SIG_ERR && fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
     case Lock::CurrentDirectory: break;
   }
   return false;
@@ -127,6 +132,7 @@ TEST_P(InUseWays, AFileAnotherProcessHoldsIsNotDeleted) {
       {"open file description", Lock::OpenFileWrite},
       {"open for reading", Lock::OpenForReading},
       {"mapped, descriptor closed", Lock::MappedAndClosed},
+      {"a write lease", Lock::WriteLease},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -134,6 +140,10 @@ TEST_P(InUseWays, AFileAnotherProcessHoldsIsNotDeleted) {
     machine.AddFile("C:\\Apps\\Marlith\\data\\pic01.rgb");
     LockHolder holder(machine.HostPath("C:\\Apps\\Marlith\\data\\pic01.rgb"), row.lock);
     ASSERT_TRUE(holder.locked());
+    // A file we could not open (another user's, when not root) is asked of /proc.
+    struct stat status;
+    ASSERT_EQ(stat(machine.HostPath("C:\\Apps\\Marlith\\data\\pic01.rgb").c_str(), &status), 0);
+    EXPECT_EQ(FileInUseError(-1, status), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
 
     SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\data\\pic01.rgb"));

@@ -153,6 +153,8 @@ DWORD InUseErrorForFile(LeaseAnswer lease, bool textBusy, const ProcessUse& use)
 }
 
 DWORD FileInUseError(int fd, const struct stat& status) {
+  if (fd < 0)
+    return InUseErrorForFile(LeaseAnswer::Unavailable, false, ScanProcesses(status, true));
   if (IsLockedByAnotherProcess(fd)) return ERROR_SHARING_VIOLATION;
   const LeaseAnswer lease = TryWriteLease(fd);
   if (lease == LeaseAnswer::Granted) return ERROR_SUCCESS;

@@ -35,7 +35,8 @@ DWORD InUseErrorForFile(LeaseAnswer lease, bool textBusy, const ProcessUse& use)
 
 // Why Windows would refuse to delete the regular file open as fd (read-only,
 // no other descriptor of ours) with that status, or ERROR_SUCCESS. The kernel
-// answers through a write lease; /proc is scanned only where it can't.
+// answers through a write lease; /proc is scanned only where it can't, and
+// alone when fd is -1 (a file we may not open).
 DWORD FileInUseError(int fd, const struct stat& status);
 
 // The current directory of this process or of another that /proc shows.

@@ -18,14 +18,17 @@ BOOL Answer(DWORD error) {
   return FALSE;
 }
 
-// A regular file that another process holds open, maps, runs or locks.
+// A regular file that another process holds open, maps, runs or locks. One
+// we may not open is asked of /proc alone; one whose open would have to wait
+// for another process's lease is held by that process.
 DWORD InUseError(const DriveEntry& entry) {
   if (!S_ISREG(entry.status.st_mode)) return ERROR_SUCCESS;
   HostFd file(OpenDriveEntry(entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-  struct stat status;
-  if (!file.valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return ERROR_SUCCESS;
+  if (!file.valid()) {
+    return errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : FileInUseError(-1, entry.status);
   }
+  struct stat status;
+  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return ERROR_SUCCESS;
   return FileInUseError(file.get(), status);
 }
 
