@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "controls/progress_control.h"
 #include "machine_folder.h"
 #include "progress_dialog.h"
 #include "resource.h"
@@ -96,6 +97,21 @@ TEST_F(TerminalLayout, BarAndOkShowTheirState) {
   ASSERT_TRUE(LayOutDialog(dialog, &layout));
   EXPECT_EQ(Item(layout, IDOK)->cells, "[    OK    ]");
   EXPECT_EQ(Item(layout, IDOK)->style, CellStyle::Normal);
+}
+
+// A class's procedure called on a window of another class finds no state of
+// its own there, makes none, and leaves the other's alone (under ASan: reads
+// nothing past it).
+TEST_F(TerminalLayout, AClassFindsNoStateInAnotherClasssWindow) {
+  const HWND dialog = Open();
+  EnableOk();
+  const HWND ok = GetDlgItem(dialog, IDOK);
+  EXPECT_EQ(ProgressWindowProc(ok, PBM_SETPOS, 50, 0), 0);
+  SendMessageA(ok, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(ProgressWindowProc(ok, PBM_GETPOS, 0, 0), 0);
+  DialogLayout layout;
+  ASSERT_TRUE(LayOutDialog(dialog, &layout));
+  EXPECT_EQ(Item(layout, IDOK)->style, CellStyle::Reverse);
 }
 
 // A click on OK's cells reaches OK as a click in pixels, and ends the wait.

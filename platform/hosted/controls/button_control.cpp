@@ -14,15 +14,20 @@ struct ButtonState {
   bool pushed = false;  // held down by Space or the mouse
 };
 
-bool IsPushed(HWND button) {
+ButtonState* StateOf(HWND button) {
   Window* record = FindWindowRecord(button);
-  return record != nullptr && ClassStateOf<ButtonState>(*record).pushed;
+  return record != nullptr ? ClassStateOf<ButtonState>(*record, ButtonWindowProc) : nullptr;
+}
+
+bool IsPushed(HWND button) {
+  const ButtonState* state = StateOf(button);
+  return state != nullptr && state->pushed;
 }
 
 void SetPushed(HWND button, bool pushed) {
-  Window* record = FindWindowRecord(button);
-  if (record == nullptr || ClassStateOf<ButtonState>(*record).pushed == pushed) return;
-  ClassStateOf<ButtonState>(*record).pushed = pushed;
+  ButtonState* state = StateOf(button);
+  if (state == nullptr || state->pushed == pushed) return;
+  state->pushed = pushed;
   MarkChanged();
 }
 

@@ -59,13 +59,14 @@ LRESULT OnPaintCells(const ProgressState& bar, LPARAM paint) {
 
 LRESULT ProgressWindowProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* record = FindWindowRecord(control);
-  if (record == nullptr) return 0;
-  ProgressState& bar = ClassStateOf<ProgressState>(*record);
+  ProgressState* bar =
+      record != nullptr ? ClassStateOf<ProgressState>(*record, ProgressWindowProc) : nullptr;
+  if (bar == nullptr) return 0;
   switch (message) {
-    case PBM_SETPOS: return OnSetPosition(bar, wParam);
-    case PBM_GETPOS: return bar.position;
-    case PBM_SETRANGE: return OnSetRange(bar, lParam);
-    case kPaintCellsMessage: return OnPaintCells(bar, lParam);
+    case PBM_SETPOS: return OnSetPosition(*bar, wParam);
+    case PBM_GETPOS: return bar->position;
+    case PBM_SETRANGE: return OnSetRange(*bar, lParam);
+    case kPaintCellsMessage: return OnPaintCells(*bar, lParam);
     default: return DefaultWindowProc(control, message, wParam, lParam);
   }
 }

@@ -63,7 +63,6 @@ HWND MakeDialogWindow(const DialogTemplate& dialog, HWND owner, DLGPROC dialogPr
   window.style = dialog.style & ~static_cast<DWORD>(WS_VISIBLE);
   window.exStyle = dialog.exStyle;
   window.text = dialog.caption;
-  window.dialogProc = dialogProc;
   window.frame = FrameForStyle(dialog.style);
   const RECT client =
       DialogUnitsToPixels(dialog.x, dialog.y, dialog.cx, dialog.cy, TemplateBaseUnits(dialog));
@@ -75,6 +74,7 @@ HWND MakeDialogWindow(const DialogTemplate& dialog, HWND owner, DLGPROC dialogPr
       window.rect.left + (client.right - client.left) + window.frame.left + window.frame.right;
   window.rect.bottom =
       window.rect.top + (client.bottom - client.top) + window.frame.top + window.frame.bottom;
+  SetDialogProcedure(window.handle, dialogProc);
   return window.handle;
 }
 

@@ -29,18 +29,19 @@ struct Window {
   std::string text;
   RECT rect = {0, 0, 0, 0};  // in the parent's client coordinates; screen for top level
   FrameInsets frame = {0, 0, 0, 0};
-  std::vector<HWND> children;  // in creation order, which is the tab order
-  DLGPROC dialogProc = nullptr;
-  HWND savedFocus = nullptr;         // a dialog's focused control while it is inactive
+  std::vector<HWND> children;        // in creation order, which is the tab order
+  HWND savedFocus = nullptr;         // a top-level window's focused control while it is inactive
   std::shared_ptr<void> classState;  // what the window's class keeps of its own
 };
 
-// The state the window's class keeps of its own, made on first use. Only the
-// class's procedure asks, always for the one type that class keeps.
+// The state that the window's class keeps, made on first use, when the window
+// is of the class whose procedure is classProcedure; null for a window of
+// another class (that class's procedure called on it), whose state is its own.
 template <typename State>
-State& ClassStateOf(Window& window) {
+State* ClassStateOf(Window& window, WindowProcedure classProcedure) {
+  if (window.procedure != classProcedure) return nullptr;
   if (window.classState == nullptr) window.classState = std::make_shared<State>();
-  return *static_cast<State*>(window.classState.get());
+  return static_cast<State*>(window.classState.get());
 }
 
 // The record of a live window, or null (and ERROR_INVALID_WINDOW_HANDLE) for any other value.
