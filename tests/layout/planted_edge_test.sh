@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plants a registry/ -> windowing/ use in a copy of platform/hosted and its
 # built objects, and expects scripts/check-hosted-layout to refuse it: a call
-# through a declaration of its own (which compiles and links) and an include
-# (which the registry's include directories don't even let compile).
+# through a declaration of its own (which compiles and links), an include
+# (which the registry's include directories don't even let compile), and
+# windowing/'s include directory on registry/'s compile line with no link.
 #
 #   planted_edge_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -52,4 +53,11 @@ if compile_planted 2>/dev/null; then fail "registry/ compiles with a windowing/ 
 if out=$(check); then fail "a planted registry -> windowing include passes: $out"; fi
 grep -q 'registry/registry_names uses windowing/windowing_host' <<<"$out" ||
   fail "the planted include is not named: $out"
-echo "planted registry -> windowing call and include: refused"
+# windowing/'s include directory given to registry/ by hand, not by a link.
+printf '%s\n' "$pristine" >"$planted"
+sed -i -E '/registry_names\.cpp"/ s|"command": "([^ ]+) |"command": "\1 -I'"$build_dir"'/platform/hosted/include_roots/windowing |' \
+  "$copy/build/compile_commands.json"
+if out=$(check); then fail "an include directory of windowing/ on registry/'s compile line passes: $out"; fi
+grep -q 'registry/ compiles with the include directory of windowing' <<<"$out" ||
+  fail "the include directory is not named: $out"
+echo "planted registry -> windowing call, include and include directory: refused"
