@@ -113,12 +113,12 @@ bool HasMapping(const std::string& process, const struct stat& status) {
   char line[4096 + 256];
   bool found = false;
   while (!found && fgets(line, sizeof line, maps) != nullptr) {
-    unsigned major = 0;
-    unsigned minor = 0;
+    unsigned deviceMajor = 0;
+    unsigned deviceMinor = 0;
     unsigned long long inode = 0;
-    found = sscanf(line, "%*s %*s %*s %x:%x %llu", &major, &minor, &inode) == 3 && inode != 0 &&
-            inode == status.st_ino && major == major(status.st_dev) &&
-            minor == minor(status.st_dev);
+    found = sscanf(line, "%*s %*s %*s %x:%x %llu", &deviceMajor, &deviceMinor, &inode) == 3 &&
+            inode != 0 && inode == status.st_ino && deviceMajor == major(status.st_dev) &&
+            deviceMinor == minor(status.st_dev);
   }
   fclose(maps);
   return found;
