@@ -18,11 +18,18 @@ BOOL Answer(DWORD error) {
   return FALSE;
 }
 
-// A regular file still open under another process's lock.
-bool IsLockedFile(const DriveEntry& entry) {
-  if (!S_ISREG(entry.status.st_mode)) return false;
+// A regular file that another process holds open, maps, runs or locks. One
+// we may not open is asked of /proc alone; one whose open would have to wait
+// for another process's lease is held by that process.
+DWORD InUseError(const DriveEntry& entry) {
+  if (!S_ISREG(entry.status.st_mode)) return ERROR_SUCCESS;
   HostFd file(OpenDriveEntry(entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-  return file.valid() && IsLockedByAnotherProcess(file.get());
+  if (!file.valid()) {
+    return errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : FileInUseError(-1, entry.status);
+  }
+  struct stat status;
+  if (fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return ERROR_SUCCESS;
+  return FileInUseError(file.get(), status);
 }
 
 // Why Windows would refuse to delete this file, or ERROR_SUCCESS.
@@ -34,8 +41,7 @@ DWORD RefusalToDelete(const DriveEntry& entry, const WindowsPath& path) {
   // The owner write bit stands for the read-only attribute, for root too.
   if ((entry.status.st_mode & S_IWUSR) == 0) return ERROR_ACCESS_DENIED;
   if (IsRunningImage(entry.status)) return ERROR_ACCESS_DENIED;
-  if (IsLockedFile(entry)) return ERROR_SHARING_VIOLATION;
-  return ERROR_SUCCESS;
+  return InUseError(entry);
 }
 
 DWORD DeleteFileOnMachine(const WindowsPath& path) {
@@ -66,8 +72,8 @@ DWORD RemoveDirectoryOnMachine(const WindowsPath& path) {
   if (entry.name.empty()) return ERROR_ACCESS_DENIED;  // a drive's root never goes
   if (S_ISLNK(entry.status.st_mode)) return RemoveDirectoryLink(entry);
   if (!S_ISDIR(entry.status.st_mode)) return ERROR_DIRECTORY;
-  // Windows holds the current directory open without sharing its deletion.
-  if (IsHostCurrentDirectory(entry.status)) return ERROR_SHARING_VIOLATION;
+  // Windows holds a current directory open without sharing its deletion.
+  if (IsCurrentDirectoryOfAProcess(entry.status)) return ERROR_SHARING_VIOLATION;
   return unlinkat(entry.parent.get(), entry.name.c_str(), AT_REMOVEDIR) == 0
              ? ERROR_SUCCESS
              : WindowsErrorForEntry(errno);

@@ -15,6 +15,7 @@ import fcntl
 import os
 import queue
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -48,6 +49,40 @@ def run_fresh_copy(arguments, **options):
                 raise
             time.sleep(0.05)
     return subprocess.run(arguments, **options)
+
+
+F_SETLEASE = getattr(fcntl, "F_SETLEASE", 1024)
+F_SETSIG = getattr(fcntl, "F_SETSIG", 10)
+
+
+def wait_until_let_go(folder, seconds=5):
+    """Waits until no other process holds a file under folder. Another lane's
+    child, forked while this lane had a file open for writing and not yet
+    started, holds it for a moment, and the hosted program rightly takes a file
+    another process holds for one in use. A write lease is granted only on a
+    file no one else holds (its break would be signalled with SIGURG, ignored)."""
+    deadline = time.monotonic() + seconds
+    for base, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(base, name)
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue
+            while True:
+                try:
+                    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+                except OSError:
+                    break
+                try:
+                    fcntl.fcntl(fd, F_SETSIG, signal.SIGURG)
+                    fcntl.fcntl(fd, F_SETLEASE, fcntl.F_WRLCK)
+                    fcntl.fcntl(fd, F_SETLEASE, fcntl.F_UNLCK)
+                    break
+                except OSError as error:
+                    if error.errno != errno.EAGAIN or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.005)
+                finally:
+                    os.close(fd)
 
 
 def windows_path_of(path):
@@ -133,6 +168,7 @@ class Lane:
         if machine["profile"] is not None:
             env["USERPROFILE"] = machine["profile"]
         program = host_path(drive, machine["exe"]) if machine["exe_inside"] else hosted
+        wait_until_let_go(folder)
         held = None
         if machine["held"]:
             held = os.open(host_path(drive, machine["held"]), os.O_RDONLY)
