@@ -1,5 +1,5 @@
-// Kernel services: the system and Windows directories, environment, files,
-// and the one library the program loads.
+// Kernel services: the system and Windows directories, environment, files by
+// path, modules and the process's mitigation policies.
 #ifndef MARLUN_HOSTED_WIN32_SYSTEM_H
 #define MARLUN_HOSTED_WIN32_SYSTEM_H
 
@@ -14,8 +14,29 @@ DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 BOOL WINAPI DeleteFileA(LPCSTR fileName);
 BOOL WINAPI RemoveDirectoryA(LPCSTR pathName);
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
+HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 }
+
+typedef enum _PROCESS_MITIGATION_POLICY {
+  ProcessRedirectionTrustPolicy = 16,
+} PROCESS_MITIGATION_POLICY;
+
+typedef struct _PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY {
+  union {
+    DWORD Flags;
+    __extension__ struct {
+      DWORD EnforceRedirectionTrust : 1;
+      DWORD AuditRedirectionTrust : 1;
+      DWORD ReservedFlags : 30;
+    };
+  };
+} PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY;
+
+// Declared for its type only: the stand-in, like Windows before 10 22H2, does
+// not offer it through GetProcAddress.
+extern "C" BOOL WINAPI SetProcessMitigationPolicy(PROCESS_MITIGATION_POLICY policy, LPVOID buffer,
+                                                  SIZE_T length);
 
 #endif  // RC_INVOKED
 #endif
