@@ -272,12 +272,13 @@ scenario_long_paths() {
   file_item "$DESKTOP\\marlith.lnk"
   run_from "$ELSEWHERE"
   # 263 characters (doc\README.HTM, every data file) are refused; 260
-  # (doc\LICENSE, marlith.exe) and fewer are accepted.
+  # (doc\LICENSE, marlith.exe) open, but where they are can't be told in
+  # MAX_PATH characters, so they stay too, as on Windows; 259 and fewer go.
   local item
   for item in "${ITEMS[@]}"; do
     case $item in
-      "file $dir\\data\\"* | "dir $dir\\data" | "file $dir\\doc\\README.HTM" | "dir $dir\\doc" | \
-        "dir $dir") kept "$item" ;;
+      "file $dir\\data\\"* | "dir $dir\\data" | "file $dir\\doc\\"* | "dir $dir\\doc" | \
+        "file $dir\\marlith.exe" | "dir $dir") kept "$item" ;;
     esac
   done
 }

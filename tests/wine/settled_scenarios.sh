@@ -5,9 +5,11 @@
 SCENARIOS+=(two-trailing-dots three-dots-name device-namespace-tail)
 
 # A directory name ending in periods loses one of them, not only a single one:
-# "Marlith.." names "Marlith.", while as the last name all its periods go.
+# "Marlith.." names "Marlith.", while as the last name all its periods go. A
+# step of the walk to a row's target is named by itself, so "Marlith." would
+# be Marlith there: the rows that pass through it are refused.
 scenario_two_trailing_dots() {
-  S_WHAT="tail ending in two periods: the paths below it name Marlith., the directory row Marlith"
+  S_WHAT="tail ending in two periods: no row acts below Marlith., nor on Marlith"
   S_TAIL="$INSTALL.."
   package
   file_item 'C:\Apps\Marlith.\doc\LICENSE'
@@ -15,7 +17,7 @@ scenario_two_trailing_dots() {
   run_from "$ELSEWHERE"
   local item
   for item in "${ITEMS[@]}"; do
-    case $item in "file $DESKTOP"* | "key "* | "value "* | 'file C:\Apps\Marlith.\doc\LICENSE') ;;
+    case $item in "file $DESKTOP"* | "key "* | "value "*) ;;
       *) kept "$item" ;; esac
   done
 }

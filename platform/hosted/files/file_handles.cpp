@@ -79,6 +79,12 @@ HostedFile* HostedFileOf(HANDLE handle) {
 HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
                           DWORD flags, HANDLE) {
   WindowsPath path;
+  // At most MAX_PATH - 1 characters, as on Windows. (Wine opens MAX_PATH, but
+  // then can't tell where such a handle is.)
+  if (fileName != nullptr && strnlen(fileName, MAX_PATH) >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return INVALID_HANDLE_VALUE;
+  }
   DWORD error = disposition == OPEN_EXISTING
                     ? ParseWindowsPath(fileName, HostedCurrentDirectory(), &path)
                     : ERROR_NOT_SUPPORTED;  // nothing is ever created
