@@ -13,6 +13,7 @@
 #include <set>
 
 #include "files/current_directory.h"
+#include "files/file_call_observer.h"
 #include "files/windows_path.h"
 #include "win32.h"
 
@@ -105,8 +106,11 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, 
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
-  std::lock_guard<std::mutex> hold(g_handlesMutex);
-  g_handles.insert(file);
+  {
+    std::lock_guard<std::mutex> hold(g_handlesMutex);
+    g_handles.insert(file);
+  }
+  ObserveFileCall("CreateFileA", fileName);
   return file;
 }
 
@@ -162,12 +166,14 @@ DWORD WINAPI GetFinalPathNameByHandleA(HANDLE handle, LPSTR buffer, DWORD size, 
                            ":" + (rest.empty() ? "\\" : rest);
   if (text.size() >= size) return static_cast<DWORD>(text.size() + 1);
   memcpy(buffer, text.c_str(), text.size() + 1);
+  ObserveFileCall("GetFinalPathNameByHandleA", buffer);
   return static_cast<DWORD>(text.size());
 }
 
 // The path made absolute as Windows makes it: names resolved and trimmed,
 // a trailing separator kept, a device name as "\\.\NAME".
 DWORD WINAPI GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* filePart) {
+  ObserveFileCall("GetFullPathNameA", fileName);
   WindowsPath path;
   const DWORD error = ParseWindowsPath(fileName, HostedCurrentDirectory(), &path);
   if (error != ERROR_SUCCESS) {

@@ -7,6 +7,7 @@
 
 #include "files/current_directory.h"
 #include "files/drive_folder.h"
+#include "files/file_call_observer.h"
 #include "files/file_handles.h"
 #include "files/file_in_use.h"
 #include "files/windows_path.h"
@@ -118,6 +119,7 @@ BOOL WINAPI SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS 
 }
 
 BOOL WINAPI DeleteFileA(LPCSTR fileName) {
+  ObserveFileCall("DeleteFileA", fileName);
   WindowsPath path;
   DWORD error = ParseWindowsPath(fileName, HostedCurrentDirectory(), &path);
   if (error == ERROR_SUCCESS && path.reservedDevice) error = ERROR_INVALID_PARAMETER;
@@ -126,6 +128,7 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
 }
 
 BOOL WINAPI RemoveDirectoryA(LPCSTR pathName) {
+  ObserveFileCall("RemoveDirectoryA", pathName);
   WindowsPath path;
   DWORD error = ParseWindowsPath(pathName, HostedCurrentDirectory(), &path);
   if (error == ERROR_SUCCESS && path.reservedDevice) error = ERROR_INVALID_HANDLE;
