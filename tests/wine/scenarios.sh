@@ -43,6 +43,7 @@ scenario_defaults() {
   S_SCREEN=1024x767     # odd differences: the centring halves truncate
   S_PLANT=              # where a planted comctl32.dll lies, native DLLs preferred
   S_TRACE_LOADS=        # 1: Wine traces the program's library calls, checked after
+  S_TRACE_FILES=        # 1: Wine traces the program's file calls, checked after
   S_BROKEN_TEMPLATE=    # 1: the program's template names a class that does not exist
   S_DPI=                # the display's dots per inch, when not 96
   S_MODE=               # the probe's mode, when not a whole run
