@@ -9,7 +9,9 @@
 
 namespace {
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr unsigned kMaxHeld = 64;  // steps of one walk; a deeper path is refused
+constexpr DWORD kHeldShare = FILE_SHARE_READ | FILE_SHARE_WRITE;  // held in place
+constexpr DWORD kShareAll = kHeldShare | FILE_SHARE_DELETE;
 constexpr DWORD kOwnLink = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 
 // S-1-5-32-544 (Administrators), S-1-5-18 (SYSTEM) and the TrustedInstaller
@@ -23,6 +25,8 @@ const DWORD* const kTrustedOwners[] = {kAdministrators, kSystem, kTrustedInstall
 
 struct Walk {
   decltype(&GetFinalPathNameByHandleA) finalPath;
+  HANDLE held[kMaxHeld];  // every step opened, the last one at held[count - 1]
+  unsigned count;
   char full[kPathBufferSize];  // the path made absolute; cut at the current step
   char base[kPathBufferSize];  // where the current step must really be
   char real[kPathBufferSize];  // where the current step's handle really is
@@ -61,21 +65,23 @@ bool SameName(const char* a, const char* b) {
   }
 }
 
-// Opens the current step; false when it can't be opened or its real path
-// does not fit. The handle is left for the caller to close either way.
-bool OpenStep(Walk& walk, DWORD access, DWORD flags, HANDLE* handle) {
-  *handle = CreateFileA(walk.full, access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+// Opens the current step and holds it until the walk is over; false when it
+// can't be opened or its real path does not fit.
+bool OpenStep(Walk& walk, DWORD access, DWORD share, DWORD flags) {
+  if (walk.count == kMaxHeld) return false;
+  const HANDLE step = CreateFileA(walk.full, access, share, nullptr, OPEN_EXISTING, flags, nullptr);
+  walk.held[walk.count++] = step;
   const DWORD length =
-      walk.finalPath(*handle, walk.real, kPathBufferSize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+      walk.finalPath(step, walk.real, kPathBufferSize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   return length != 0 && length < kPathBufferSize;
 }
 
 // The length of the root ("X:\" or "\\server\share\") of a full path; 0 for none.
 unsigned RootLength(const char* full) {
-  if (full[0] != '\0' && full[1] == ':' && full[2] == '\\') return 3;
+  const unsigned rootSeparators = full[0] == '\\' ? 4 : 1;
   unsigned separators = 0;
   for (unsigned i = 0; full[i] != '\0'; ++i) {
-    if (full[i] == '\\' && ++separators == 4) return i + 1;
+    if (full[i] == '\\' && ++separators == rootSeparators) return i + 1;
   }
   return 0;
 }
@@ -94,11 +100,10 @@ bool WalkAndRemove(Walk& walk, bool directory, decltype(&SetFileInformationByHan
                                    walk.full + start};
       if (!JoinText(walk.base, kPathBufferSize, parts, 3)) return false;
     }
-    HANDLE step;
-    bool ok =
-        OpenStep(walk, last ? DELETE | FILE_READ_ATTRIBUTES : FILE_READ_ATTRIBUTES | READ_CONTROL,
-                 kOwnLink, &step) &&
-        (start == 0 || SameName(walk.real, walk.base));
+    bool ok = (last ? OpenStep(walk, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kOwnLink)
+                    : OpenStep(walk, FILE_READ_ATTRIBUTES | READ_CONTROL, kHeldShare, kOwnLink)) &&
+              (start == 0 || SameName(walk.real, walk.base));
+    const HANDLE step = walk.held[walk.count - 1];
     const DWORD attributes = AttributesOf(step);
     bool followed = start == 0;
     if (ok && last && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == directory) {
@@ -106,14 +111,12 @@ bool WalkAndRemove(Walk& walk, bool directory, decltype(&SetFileInformationByHan
       set(step, FileDispositionInfo, &disposition, sizeof disposition);
     } else if (ok && !last && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       // A link an administrator made is followed; the steps go on from its target.
-      ok = TrustedOwner(step);
-      CloseHandle(step);
-      ok = ok && OpenStep(walk, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, &step);
+      ok = TrustedOwner(step) &&
+           OpenStep(walk, FILE_READ_ATTRIBUTES, kHeldShare, FILE_FLAG_BACKUP_SEMANTICS);
       followed = true;
     }
     const char* const real[] = {walk.real};
     if (ok && followed) ok = JoinText(walk.base, kPathBufferSize, real, 1);
-    CloseHandle(step);
     if (!ok || last) return ok;
     walk.full[end] = kept;
     if (kept == '\\') ++end;
@@ -134,6 +137,7 @@ Function KernelCall(HMODULE kernel, const char* name) {
 void RemoveWithoutUsersLinks(const char* path, bool directory) {
   const HMODULE kernel = GetModuleHandleA("kernel32.dll");
   Walk walk;
+  walk.count = 0;
   walk.finalPath =
       KernelCall<decltype(&GetFinalPathNameByHandleA)>(kernel, "GetFinalPathNameByHandleA");
   const auto set =
@@ -144,4 +148,5 @@ void RemoveWithoutUsersLinks(const char* path, bool directory) {
   // A directory may be named with a trailing separator, as RemoveDirectoryA takes it.
   if (directory && walk.full[length - 1] == '\\') walk.full[length - 1] = '\0';
   WalkAndRemove(walk, directory, set);
+  while (walk.count != 0) CloseHandle(walk.held[--walk.count]);
 }
