@@ -5,7 +5,8 @@
 
 // Opens path's root, each directory on the way and last the target, each
 // without following a link at its end, and checks by each handle that it is
-// where its name says. A link on the way is followed only when
+// where its name says; the directories stay open, without sharing their
+// deletion, until the target is done. A link on the way is followed only when
 // Administrators, SYSTEM or TrustedInstaller own it. The target (a link
 // itself too) must be a directory or not, as asked, and is deleted through
 // its own handle, so nothing swapped in after the checks is touched; a
