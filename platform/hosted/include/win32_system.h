@@ -22,15 +22,11 @@ typedef enum _PROCESS_MITIGATION_POLICY {
   ProcessRedirectionTrustPolicy = 16,
 } PROCESS_MITIGATION_POLICY;
 
+// The policy's flags word, by its bits (Windows also names the whole word Flags).
 typedef struct _PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY {
-  union {
-    DWORD Flags;
-    __extension__ struct {
-      DWORD EnforceRedirectionTrust : 1;
-      DWORD AuditRedirectionTrust : 1;
-      DWORD ReservedFlags : 30;
-    };
-  };
+  DWORD EnforceRedirectionTrust : 1;
+  DWORD AuditRedirectionTrust : 1;
+  DWORD ReservedFlags : 30;
 } PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY;
 
 // Declared for its type only: the stand-in, like Windows before 10 22H2, does
