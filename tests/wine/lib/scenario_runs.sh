@@ -165,8 +165,8 @@ probe_settings() {
   [ -z "${S_TRACE_LOADS:-}${S_TRACE_FILES:-}" ] || printf '%s\n' "WINEDEBUG=-all,+relay"
 }
 
-# The file calls that take a path, for S_TRACE_FILES.
-TRACED_FILES='kernel32.GetFullPathNameA;kernel32.CreateFileA;kernel32.DeleteFileA;kernel32.RemoveDirectoryA'
+# The file calls that take a path, and the request for RedirectionGuard, for S_TRACE_FILES.
+TRACED_FILES='kernel32.GetFullPathNameA;kernel32.CreateFileA;kernel32.DeleteFileA;kernel32.RemoveDirectoryA;kernel32.SetProcessMitigationPolicy'
 
 # From the trace: file calls were made (the shortcut row's at least), and none
 # got a path starting with two separators (the trace doubles each backslash).
@@ -178,6 +178,13 @@ check_file_trace() {
     echo "ok   $name: $calls file calls traced, none with a path that names a server"
   else
     echo "FAIL $name: $calls file calls traced, none with a path that names a server (${servers:-no calls})"
+  fi
+  # ProcessRedirectionTrustPolicy (16), before any file call.
+  if grep -E 'Call KERNEL32\.(SetProcessMitigationPolicy|GetFullPathNameA)\(' "$trace" | head -1 |
+    grep -qE 'SetProcessMitigationPolicy\(00000010,'; then
+    echo "ok   $name: RedirectionGuard asked for before the first file call"
+  else
+    echo "FAIL $name: RedirectionGuard asked for before the first file call"
   fi
 }
 
