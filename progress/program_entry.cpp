@@ -31,9 +31,22 @@ void InitSystemCommonControls() {
   if (init != nullptr) init();
 }
 
+// Where Windows offers it (10 22H2 and 11), the process follows no junction or
+// symbolic link that a non-administrator made; the rows check every link too.
+void FollowOnlyTrustedLinks() {
+  const auto set =
+      reinterpret_cast<decltype(&SetProcessMitigationPolicy)>(reinterpret_cast<void(WINAPI*)()>(
+          GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetProcessMitigationPolicy")));
+  if (set == nullptr) return;
+  PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY policy = {};
+  policy.EnforceRedirectionTrust = 1;
+  set(ProcessRedirectionTrustPolicy, &policy, sizeof policy);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineTail, int showState) {
+  FollowOnlyTrustedLinks();
   InitSystemCommonControls();
   const bool dialogShown = OpenProgressDialog(instance, showState);
   const RunContext context = BuildRunContext(commandLineTail);

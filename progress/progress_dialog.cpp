@@ -45,7 +45,7 @@ POINT CentredOrigin(int screenWidth, int screenHeight, int width, int height) {
 bool OpenProgressDialog(HINSTANCE instance, int showState) {
   g_dialog =
       CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, ProgressDialogProc, 0);
-  RECT rect;
+  RECT rect = {};  // stays empty when there is no dialog
   GetWindowRect(g_dialog, &rect);
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;

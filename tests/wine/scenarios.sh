@@ -43,6 +43,7 @@ scenario_defaults() {
   S_SCREEN=1024x767     # odd differences: the centring halves truncate
   S_PLANT=              # where a planted comctl32.dll lies, native DLLs preferred
   S_TRACE_LOADS=        # 1: Wine traces the program's library calls, checked after
+  S_TRACE_FILES=        # 1: Wine traces the program's file calls, checked after
   S_BROKEN_TEMPLATE=    # 1: the program's template names a class that does not exist
   S_DPI=                # the display's dots per inch, when not 96
   S_MODE=               # the probe's mode, when not a whole run
@@ -273,12 +274,13 @@ scenario_long_paths() {
   file_item "$DESKTOP\\marlith.lnk"
   run_from "$ELSEWHERE"
   # 263 characters (doc\README.HTM, every data file) are refused; 260
-  # (doc\LICENSE, marlith.exe) and fewer are accepted.
+  # (doc\LICENSE, marlith.exe) open, but where they are can't be told in
+  # MAX_PATH characters, so they stay too, as on Windows; 259 and fewer go.
   local item
   for item in "${ITEMS[@]}"; do
     case $item in
-      "file $dir\\data\\"* | "dir $dir\\data" | "file $dir\\doc\\README.HTM" | "dir $dir\\doc" | \
-        "dir $dir") kept "$item" ;;
+      "file $dir\\data\\"* | "dir $dir\\data" | "file $dir\\doc\\"* | "dir $dir\\doc" | \
+        "file $dir\\marlith.exe" | "dir $dir") kept "$item" ;;
     esac
   done
 }

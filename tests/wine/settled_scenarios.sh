@@ -7,9 +7,11 @@ SCENARIOS+=(two-trailing-dots three-dots-name device-namespace-tail)
 # The intended difference names-ending-in-periods (README): Wine drops one of
 # the periods a directory name ends in, so "Marlith.." names "Marlith.", while
 # as the last name all its periods go. Windows from Vista on keeps "Marlith..",
-# as the stand-in does.
+# as the stand-in does. A step of the walk to a row's target is named by
+# itself, so "Marlith." would be Marlith there: the rows that pass through it
+# are refused.
 scenario_two_trailing_dots() {
-  S_WHAT="tail ending in two periods: Wine's paths below it name Marlith., the directory row Marlith"
+  S_WHAT="tail ending in two periods: no row acts below Marlith., nor on Marlith"
   S_HOSTED_DIFFERS="the stand-in keeps Marlith.. as Windows does"
   S_TAIL="$INSTALL.."
   package
@@ -18,7 +20,7 @@ scenario_two_trailing_dots() {
   run_from "$ELSEWHERE"
   local item
   for item in "${ITEMS[@]}"; do
-    case $item in "file $DESKTOP"* | "key "* | "value "* | 'file C:\Apps\Marlith.\doc\LICENSE') ;;
+    case $item in "file $DESKTOP"* | "key "* | "value "*) ;;
       *) kept "$item" ;; esac
   done
 }

@@ -10,6 +10,7 @@ KEPT=()           # the items expected to remain after the run
 READ_ONLY=()      # files prepared without write permission
 EXE_COPIES=()     # Windows paths where a copy of the program is placed
 VALUE_DATA=()     # "key|name|data" for every prepared value
+LINKS=()          # "C:\link|C:\target": ordinary users' links, made after the items
 
 file_item() { ITEMS+=("file $1"); }
 dir_item() { ITEMS+=("dir $1"); }
@@ -24,6 +25,17 @@ exe_copy() { file_item "$1"; EXE_COPIES+=("$1"); }
 key_item() { ITEMS+=("key $1"); }
 value_item() { ITEMS+=("value $1|$2"); VALUE_DATA+=("$1|$2|$3"); }
 kept() { KEPT+=("$@"); }
+link_item() { LINKS+=("$1|$2"); }
+# Leaves out the items at or below a Windows path (nothing is made there).
+drop_items() {
+  local prefix=${1,,} item rest kept_items=()
+  for item in "${ITEMS[@]}"; do
+    rest=${item#* }
+    rest=${rest,,}
+    [[ $rest == "$prefix" || $rest == "$prefix\\"* ]] || kept_items+=("$item")
+  done
+  ITEMS=("${kept_items[@]}")
+}
 
 # C:\a\b under the folder that stands for drive C:.
 unix_path() {
@@ -54,6 +66,15 @@ prepare_files() {
     cp --remove-destination "$program" "$path"
   done
   for item in "${READ_ONLY[@]}"; do chmod a-w "$(unix_path "$drive_folder" "$item")"; done
+  # Relative links, so that they lead to the same place in every drive folder;
+  # owned by an ordinary user (Wine counts every file as the prefix user's).
+  local link
+  for link in "${LINKS[@]}"; do
+    path=$(unix_path "$drive_folder" "${link%%|*}")
+    mkdir -p "$(dirname "$path")"
+    ln -sr "$(unix_path "$drive_folder" "${link#*|}")" "$path"
+    [ "$(id -u)" != 0 ] || chown -h 1000:1000 "$path"
+  done
 }
 
 # Keys to create, including those that get values, each once and in order.

@@ -163,7 +163,30 @@ probe_settings() {
     printf '%s\n' "MARLUN_PROBE_BASE_SIZE=${DIALOG_WIDTH}x${DIALOG_HEIGHT}"
   # Native DLLs first, searched as Windows searches for a DLL that is not a known one.
   [ -z "${S_PLANT:-}" ] || printf '%s\n' "WINEDLLOVERRIDES=$WINEDLLOVERRIDES;comctl32=n,b"
-  [ -z "${S_TRACE_LOADS:-}" ] || printf '%s\n' "WINEDEBUG=-all,+relay"
+  [ -z "${S_TRACE_LOADS:-}${S_TRACE_FILES:-}" ] || printf '%s\n' "WINEDEBUG=-all,+relay"
+}
+
+# The file calls that take a path, and the request for RedirectionGuard, for S_TRACE_FILES.
+TRACED_FILES='kernel32.GetFullPathNameA;kernel32.CreateFileA;kernel32.DeleteFileA;kernel32.RemoveDirectoryA;kernel32.SetProcessMitigationPolicy'
+
+# From the trace: file calls were made (the shortcut row's at least), and none
+# got a path starting with two separators (the trace doubles each backslash).
+check_file_trace() {
+  local name=$1 trace=$2 calls servers
+  calls=$(grep -cE 'Call KERNEL32\.(GetFullPathNameA|CreateFileA|DeleteFileA|RemoveDirectoryA)\(' "$trace")
+  servers=$(grep -E 'Call KERNEL32\.[A-Za-z]+\([0-9a-f]{8} "(\\\\|/)(\\\\|/)' "$trace" | head -3)
+  if [ "$calls" -gt 0 ] && [ -z "$servers" ]; then
+    echo "ok   $name: $calls file calls traced, none with a path that names a server"
+  else
+    echo "FAIL $name: $calls file calls traced, none with a path that names a server (${servers:-no calls})"
+  fi
+  # ProcessRedirectionTrustPolicy (16), before any file call.
+  if grep -E 'Call KERNEL32\.(SetProcessMitigationPolicy|GetFullPathNameA)\(' "$trace" | head -1 |
+    grep -qE 'SetProcessMitigationPolicy\(00000010,'; then
+    echo "ok   $name: RedirectionGuard asked for before the first file call"
+  else
+    echo "FAIL $name: RedirectionGuard asked for before the first file call"
+  fi
 }
 
 # The library calls that Wine's relay trace shows for the program (to the
@@ -196,6 +219,7 @@ prepare_wine_specials() {
     for copy in "${EXE_COPIES[@]}"; do break_bar_class "$(unix_path "$drive_folder" "$copy")"; done
   fi
   [ -z "$S_TRACE_LOADS" ] || wine_reg_add 'HKCU\Software\Wine\Debug' /v RelayInclude /d "$TRACED_LOADS"
+  [ -z "${S_TRACE_FILES:-}" ] || wine_reg_add 'HKCU\Software\Wine\Debug' /v RelayInclude /d "$TRACED_FILES"
   if [ -n "$S_DPI" ]; then
     wine_reg_add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$S_DPI"
     stop_wineserver
@@ -252,6 +276,7 @@ run_wine_scenario() {
   stop_wineserver
   stop_xvfb
   [ -z "$S_TRACE_LOADS" ] || check_load_trace "$name" "$dir/probe.err"
+  [ -z "${S_TRACE_FILES:-}" ] || check_file_trace "$name" "$dir/probe.err"
   if [ -n "$S_PLANT" ]; then
     local marker
     marker=$(unix_path "$WINEPREFIX/drive_c" "$PLANTED_MARKER")
@@ -318,7 +343,7 @@ run_hosted_scenario() {
 
 run_scenario() {
   local name=$1 dir=$2 template=$3 exe=$4 probe=$5 hosted=$6
-  ITEMS=() KEPT=() READ_ONLY=() EXE_COPIES=() VALUE_DATA=()
+  ITEMS=() KEPT=() READ_ONLY=() EXE_COPIES=() VALUE_DATA=() LINKS=()
   DESKTOP="C:\\users\\$PREFIX_USER\\Desktop"
   WINE_BITS=$(scenario_bits "$name")
   scenario_defaults

@@ -49,6 +49,8 @@ DEFAULT_CASE = {
     "values": [["UninstallString", "sz", None], ["DisplayName", "sz", "MARLITH"]],
     "subkeys": [],  # [name, [[value name, type, data]]] below the package key
     "siblings": [],  # [name, [[value name, type, data]]] beside the package key
+    "links": [],  # [where below the install directory ("..": its parent), "dir"|"file"]:
+    # an ordinary user's link there to a folder (or file) below C:\Linked
 }
 
 
@@ -125,6 +127,14 @@ def _spelled_sibling(seed, index, case):
         return None
     name = install[-1] + "".join(suffixes)
     return ["\\".join(install[:-1] + [name]) + "\\doc\\LICENSE", "file"]
+
+
+def _links(rng):
+    """Users' links on the way to the rows' targets, or as targets themselves."""
+    if rng.random() > 0.15:
+        return []
+    return [rng.choice([["data", "dir"], ["doc", "dir"], ["", "dir"], ["..", "dir"],
+                        ["marlith.exe", "file"], ["data\\pic07.rgb", "file"], ["doc\\LICENSE", "file"]])]
 
 
 def _spelling(rng):
@@ -243,13 +253,19 @@ def generate(seed, index):
     sibling = _spelled_sibling(seed, index, case)
     if sibling is not None and sibling not in case["decoys"]:
         case["decoys"].append(sibling)
+    case["links"] = _links(rng)
+    if case["links"]:
+        # Nothing of the program's own is placed behind a link.
+        case["exe"] = "elsewhere"
+        case["cwd"] = rng.choice(["root", "work"])
     held = [name for name in PACKAGE_FILES if name not in case["items"] and name != "marlun.exe"]
     if case["package"] == "full" and rng.random() < 0.1:
         case["held"] = rng.choice(held)
     return case
 
 
-LIST_FIELDS = ["spelling", "items", "extras", "decoys", "shortcuts", "values", "subkeys", "siblings"]
+LIST_FIELDS = ["spelling", "items", "extras", "decoys", "shortcuts", "values", "subkeys", "siblings",
+               "links"]
 
 
 def _reset(field):

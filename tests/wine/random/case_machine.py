@@ -116,6 +116,30 @@ def _spelled(entries, path):
     return path
 
 
+def _linked(case, install, entries):
+    """The entries with each link of the case in the place of what stood
+    there, which is made below C:\\Linked instead: a folder of package
+    names, or a file."""
+    for where, kind in case["links"]:
+        names = install.split("\\")
+        place = "\\".join(names[:-1]) if where == ".." else _join(install, where)
+        if not place:
+            continue
+        target = "Linked\\" + (place.rpartition("\\")[2] or "root")
+        inside = [e for e in entries if e[0].lower() == place.lower() or
+                  e[0].lower().startswith(place.lower() + "\\")]
+        entries = [e for e in entries if e not in inside]
+        if kind == "dir":
+            entries.append([target, "dir", False])
+            for path, entry_kind, read_only in inside:
+                if path.lower() != place.lower():
+                    entries.append([target + path[len(place):], entry_kind, read_only])
+        else:
+            entries.append([target, "file", False])
+        entries.append([place, "link", target])
+    return entries
+
+
 def machine_of(case, user):
     """Everything both runs need, as Windows paths below C:\\ without the drive."""
     install = _install_text(case)
@@ -139,6 +163,7 @@ def machine_of(case, user):
     if cwd:
         entries.append(["\\".join(cwd), "dir", False])
     entries.append([exe, "exe", False])
+    entries = _linked(case, install, entries)
     entries = _placed(entries)
     exe = _spelled(entries, exe)
     inside = case["exe"] != "elsewhere"
@@ -278,6 +303,8 @@ def write_entries(drive_folder, entries, exe, exe_from):
     comes from exe_from (None: a plain file stands for it)."""
     for path, kind, _ in entries:
         target = host_path(drive_folder, path)
+        if kind == "link":
+            continue
         try:
             if kind == "dir":
                 os.makedirs(target, exist_ok=True)
@@ -296,7 +323,23 @@ def write_entries(drive_folder, entries, exe, exe_from):
     elif not os.path.exists(target):
         with open(target, "w") as out:
             out.write("the program's stand-in\n")
-    for path, _, read_only in entries:
+    # Links last, relative, so that they lead to the same place on both
+    # sides; an ordinary user's (Wine counts every file as the prefix user's).
+    for path, kind, target in entries:
+        if kind != "link":
+            continue
+        link = host_path(drive_folder, path)
+        try:
+            os.makedirs(os.path.dirname(link), exist_ok=True)
+            if not os.path.lexists(link):
+                os.symlink(os.path.relpath(host_path(drive_folder, target), os.path.dirname(link)), link)
+                if os.geteuid() == 0:
+                    os.lchown(link, 1000, 1000)
+        except (FileExistsError, NotADirectoryError):
+            pass  # a file stands where the link's folder would be: no link
+    for path, kind, read_only in entries:
+        if kind == "link":
+            continue
         if read_only and os.path.lexists(host_path(drive_folder, path)):
             target = host_path(drive_folder, path)
             os.chmod(target, os.stat(target).st_mode & ~0o222)
@@ -339,7 +382,11 @@ def remove_non_base(drive_folder, base):
         relative_top = os.path.relpath(top, drive_folder)
         for name in list(dirs):
             if os.path.normpath(os.path.join(relative_top, name)) not in base:
-                shutil.rmtree(os.path.join(top, name))
+                path = os.path.join(top, name)
+                if os.path.islink(path):
+                    os.unlink(path)  # a link, never what it leads to
+                else:
+                    shutil.rmtree(path)
                 dirs.remove(name)
         for name in files:
             if os.path.normpath(os.path.join(relative_top, name)) not in base:
