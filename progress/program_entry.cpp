@@ -1,5 +1,6 @@
 // The program entry: show the dialog, run the removal with the dialog as its
 // progress sink, then wait for OK, unless no one can see the dialog.
+#include "kernel_function.h"
 #include "progress_dialog.h"
 #include "removal_run.h"
 #include "run_context.h"
@@ -35,8 +36,7 @@ void InitSystemCommonControls() {
 // symbolic link that a non-administrator made; the rows check every link too.
 void FollowOnlyTrustedLinks() {
   const auto set =
-      reinterpret_cast<decltype(&SetProcessMitigationPolicy)>(reinterpret_cast<void(WINAPI*)()>(
-          GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetProcessMitigationPolicy")));
+      KernelFunction<decltype(&SetProcessMitigationPolicy)>("SetProcessMitigationPolicy");
   if (set == nullptr) return;
   PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY policy = {};
   policy.EnforceRedirectionTrust = 1;

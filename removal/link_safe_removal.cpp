@@ -3,6 +3,7 @@
 // steps built, so a folder swapped for a link at any time makes the row fail.
 #include "link_safe_removal.h"
 
+#include "kernel_function.h"
 #include "run_context.h"
 #include "text.h"
 #include "win32.h"
@@ -56,12 +57,15 @@ DWORD AttributesOf(HANDLE handle) {
 // Equal but for the case of ASCII letters, as names match on Windows.
 bool SameName(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    char x = *a;
-    char y = *b;
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-    if (x == '\0') return true;
+    const unsigned char x = static_cast<unsigned char>(*a);
+    const unsigned char y = static_cast<unsigned char>(*b);
+    if (x == y) {
+      if (x == '\0') return true;
+      continue;
+    }
+    // Letters differ in case by bit 5 alone.
+    const unsigned char lower = x | 0x20;
+    if (lower != (y | 0x20) || lower < 'a' || lower > 'z') return false;
   }
 }
 
@@ -125,23 +129,15 @@ bool WalkAndRemove(Walk& walk, bool directory, decltype(&SetFileInformationByHan
   }
 }
 
-// A kernel32 call that older systems lack, found at run time.
-template <typename Function>
-Function KernelCall(HMODULE kernel, const char* name) {
-  return reinterpret_cast<Function>(
-      reinterpret_cast<void(WINAPI*)()>(GetProcAddress(kernel, name)));
-}
-
 }  // namespace
 
 void RemoveWithoutUsersLinks(const char* path, bool directory) {
-  const HMODULE kernel = GetModuleHandleA("kernel32.dll");
   Walk walk;
   walk.count = 0;
   walk.finalPath =
-      KernelCall<decltype(&GetFinalPathNameByHandleA)>(kernel, "GetFinalPathNameByHandleA");
+      KernelFunction<decltype(&GetFinalPathNameByHandleA)>("GetFinalPathNameByHandleA");
   const auto set =
-      KernelCall<decltype(&SetFileInformationByHandle)>(kernel, "SetFileInformationByHandle");
+      KernelFunction<decltype(&SetFileInformationByHandle)>("SetFileInformationByHandle");
   if (walk.finalPath == nullptr || set == nullptr) return;
   const DWORD length = GetFullPathNameA(path, kPathBufferSize, walk.full, nullptr);
   if (length == 0 || length >= kPathBufferSize) return;

@@ -2,7 +2,7 @@
 // library that loads is the common controls, and only by its full path in the
 // system directory: a bare name or any other folder finds nothing, as a
 // planted copy must not be found. kernel32 is always there, and offers the
-// file calls that older Windows lack.
+// file and session calls that older Windows lack.
 #include <string.h>
 
 #include <string>
@@ -54,6 +54,7 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
   const Export kernel[] = {
       {"GetFinalPathNameByHandleA", AsFarProc(&GetFinalPathNameByHandleA)},
       {"SetFileInformationByHandle", AsFarProc(&SetFileInformationByHandle)},
+      {"ProcessIdToSessionId", AsFarProc(&ProcessIdToSessionId)},
   };
   const bool known = module == kCommonControls || module == kKernel;
   if (!known) {
