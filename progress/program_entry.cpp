@@ -1,5 +1,6 @@
 // The program entry: show the dialog, run the removal with the dialog as its
 // progress sink, then wait for OK, unless no one can see the dialog.
+#include "kernel_function.h"
 #include "progress_dialog.h"
 #include "removal_run.h"
 #include "run_context.h"
@@ -31,9 +32,21 @@ void InitSystemCommonControls() {
   if (init != nullptr) init();
 }
 
+// Where Windows offers it (10 22H2 and 11), the process follows no junction or
+// symbolic link that a non-administrator made; the rows check every link too.
+void FollowOnlyTrustedLinks() {
+  const auto set =
+      KernelFunction<decltype(&SetProcessMitigationPolicy)>("SetProcessMitigationPolicy");
+  if (set == nullptr) return;
+  PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY policy = {};
+  policy.EnforceRedirectionTrust = 1;
+  set(ProcessRedirectionTrustPolicy, &policy, sizeof policy);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineTail, int showState) {
+  FollowOnlyTrustedLinks();
   InitSystemCommonControls();
   const bool dialogShown = OpenProgressDialog(instance, showState);
   const RunContext context = BuildRunContext(commandLineTail);

@@ -45,6 +45,7 @@ POINT CentredOrigin(int screenWidth, int screenHeight, int width, int height) {
 bool OpenProgressDialog(HINSTANCE instance, int showState) {
   g_dialog =
       CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_UNINSTALL), nullptr, ProgressDialogProc, 0);
+  if (g_dialog == nullptr) return false;
   RECT rect;
   GetWindowRect(g_dialog, &rect);
   const int width = rect.right - rect.left;
@@ -54,7 +55,7 @@ bool OpenProgressDialog(HINSTANCE instance, int showState) {
   MoveWindow(g_dialog, origin.x, origin.y, width, height, FALSE);
   ShowWindow(g_dialog, showState);
   UpdateWindow(g_dialog);
-  return g_dialog != nullptr;
+  return true;
 }
 
 void SetProgress(int position) {

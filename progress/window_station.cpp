@@ -2,6 +2,7 @@
 // and its session on the Windows versions whose session 0 no user sees.
 #include "window_station.h"
 
+#include "kernel_function.h"
 #include "win32.h"
 
 namespace {
@@ -18,8 +19,10 @@ bool StationVisible() {
 
 bool InServicesSession() {
   if (LOBYTE(GetVersion()) < kFirstIsolatedMajorVersion) return false;
+  // Found at run time: kernel32 of Windows NT 4.0 has no sessions.
+  const auto sessionOf = KernelFunction<decltype(&ProcessIdToSessionId)>("ProcessIdToSessionId");
   DWORD session;
-  return ProcessIdToSessionId(GetCurrentProcessId(), &session) && session == 0;
+  return sessionOf != nullptr && sessionOf(GetCurrentProcessId(), &session) && session == 0;
 }
 
 }  // namespace

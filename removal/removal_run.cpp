@@ -2,6 +2,7 @@
 #include "removal_run.h"
 
 #include "key_path.h"
+#include "link_safe_removal.h"
 #include "path_template.h"
 #include "removal_table.h"
 #include "text.h"
@@ -9,10 +10,16 @@
 
 namespace {
 
+// True for an install directory that is empty or only separators: the
+// templates would then name the drive root, or a server (\\doc\...).
+bool NamesNoDirectory(const char* installDir) {
+  while (*installDir == '\\' || *installDir == '/') ++installDir;
+  return *installDir == '\0';
+}
+
 // Expands a row's template into path; false when the row must be skipped.
-// With an empty install directory the templates would name the drive root.
 bool ExpandRowPath(const RunContext& context, const char* target, char (&path)[kPathBufferSize]) {
-  if (context.installDir[0] == '\0') return false;
+  if (NamesNoDirectory(context.installDir)) return false;
   const char* const parts[] = {target};
   if (!JoinText(path, kPathBufferSize, parts, 1)) return false;
   return ExpandPathTemplate(path, kPathBufferSize, context.installDir, context.systemDir,
@@ -21,12 +28,12 @@ bool ExpandRowPath(const RunContext& context, const char* target, char (&path)[k
 
 void DeleteFileRow(const RunContext& context, const RemovalEntry& entry) {
   char path[kPathBufferSize];
-  if (ExpandRowPath(context, entry.target, path)) DeleteFileA(path);
+  if (ExpandRowPath(context, entry.target, path)) RemoveWithoutUsersLinks(path, false);
 }
 
 void RemoveDirectoryRow(const RunContext& context, const RemovalEntry& entry) {
   char path[kPathBufferSize];
-  if (ExpandRowPath(context, entry.target, path)) RemoveDirectoryA(path);
+  if (ExpandRowPath(context, entry.target, path)) RemoveWithoutUsersLinks(path, true);
 }
 
 void DeleteKeyRow(const RemovalEntry& entry) {
@@ -47,7 +54,7 @@ void DeleteShortcutRow(const RunContext& context, const RemovalEntry& entry) {
   if (context.desktopDir[0] == '\0') return;
   char path[kPathBufferSize];
   const char* const parts[] = {context.desktopDir, entry.target, ".lnk"};
-  if (JoinText(path, kPathBufferSize, parts, 3)) DeleteFileA(path);
+  if (JoinText(path, kPathBufferSize, parts, 3)) RemoveWithoutUsersLinks(path, false);
 }
 
 void RemoveRow(const RunContext& context, const RemovalEntry& entry) {

@@ -1,9 +1,11 @@
 // Benchmarks of the hosted build: path template expansion, key path opening
 // and a whole removal run, against registry.reg files from 1 KB to 50 MB.
 #include <benchmark/benchmark.h>
+#include <errno.h>
 
 #include <string>
 
+#include "files/file_in_use.h"
 #include "key_path.h"
 #include "machine_folder.h"
 #include "padded_registry.h"
@@ -66,6 +68,47 @@ void BM_RemovalRun(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
+
+int NoLease(int, int) {
+  errno = EINVAL;
+  return -1;
+}
+
+// One DeleteFileA of a file no one holds: the in-use check by a write lease
+// (arg 1) or by a scan of every process's descriptors and mappings (arg 0),
+// as on a file system that takes no lease.
+void BM_DeleteFileInUseCheck(benchmark::State& state) {
+  MachineFolder machine;
+  const InUseHostCalls saved = g_inUseHostCalls;
+  if (state.range(0) == 0) g_inUseHostCalls.setLease = NoLease;
+  for (auto _ : state) {
+    state.PauseTiming();
+    machine.AddFile("C:\\Apps\\Marlith\\data\\pic01.rgb");
+    state.ResumeTiming();
+    if (!DeleteFileA("C:\\Apps\\Marlith\\data\\pic01.rgb")) {
+      state.SkipWithError("the file was not deleted");
+      break;
+    }
+  }
+  g_inUseHostCalls = saved;
+}
+BENCHMARK(BM_DeleteFileInUseCheck)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// One RemoveDirectoryA of an empty directory, with the scan of every
+// process's current directory.
+void BM_RemoveDirectoryInUseCheck(benchmark::State& state) {
+  MachineFolder machine;
+  for (auto _ : state) {
+    state.PauseTiming();
+    machine.AddDirectory("C:\\Apps\\Marlith\\doc");
+    state.ResumeTiming();
+    if (!RemoveDirectoryA("C:\\Apps\\Marlith\\doc")) {
+      state.SkipWithError("the directory was not removed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_RemoveDirectoryInUseCheck)->Unit(benchmark::kMicrosecond);
 
 constexpr int64_t kKB = 1024;
 constexpr int64_t kMB = 1024 * kKB;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,20 @@ TEST(DecodeKeyBytes, MapsTheDialogsKeys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Describe(DecodeKeyBytes(c.bytes.data(), c.bytes.size())), c.keys);
+  }
+}
+
+// A read can end right after ESC [: the decoder must look at no byte past
+// the buffer. The bytes sit in a heap block of exactly their size, so that
+// AddressSanitizer sees a read of the next byte (a std::string has a NUL there).
+TEST(DecodeKeyBytes, ReadsNothingPastABufferEndingInEscapeBracket) {
+  for (const std::string& bytes :
+       {std::string("\x1b["), std::string("\t\x1b["), std::string("\x1b")}) {
+    SCOPED_TRACE(bytes.size());
+    std::unique_ptr<char[]> exact(new char[bytes.size()]);
+    bytes.copy(exact.get(), bytes.size());
+    const std::string keys = Describe(DecodeKeyBytes(exact.get(), bytes.size()));
+    EXPECT_EQ(keys.substr(keys.rfind("escape")), "escape");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "controls/progress_control.h"
 #include "machine_folder.h"
 #include "progress_dialog.h"
 #include "resource.h"
@@ -21,9 +22,10 @@ class TerminalLayout : public HostedWindowing {
     return ActiveWindow();
   }
 
-  static const CellItem* Item(const DialogLayout& layout, WindowKind kind) {
+  // A template's ids are 16-bit: IDC_STATIC (-1) is 0xFFFF there.
+  static const CellItem* Item(const DialogLayout& layout, int id) {
     for (const CellItem& item : layout.items) {
-      if (item.window.kind == kind) return &item;
+      if (static_cast<WORD>(item.window.id) == static_cast<WORD>(id)) return &item;
     }
     return nullptr;
   }
@@ -40,17 +42,17 @@ TEST_F(TerminalLayout, DialogTakesOneCellPerBaseUnit) {
   EXPECT_EQ(layout.caption, " Uninstall MARLITH           [x]");
 
   const struct {
-    WindowKind kind;
+    int id;
     int row, col, width;
     const char* cells;
   } expected[] = {
-      {WindowKind::Static, 4, 3, 27, "Uninstalling MARLITH...    "},
-      {WindowKind::Progress, 6, 5, 24, "[......................]"},
-      {WindowKind::Button, 9, 19, 12, "(    OK    )"},
+      {IDC_STATIC, 4, 3, 27, "Uninstalling MARLITH...    "},
+      {IDC_PROGRESS, 6, 5, 24, "[......................]"},
+      {IDOK, 9, 19, 12, "(    OK    )"},
   };
   for (const auto& want : expected) {
     SCOPED_TRACE(want.cells);
-    const CellItem* item = Item(layout, want.kind);
+    const CellItem* item = Item(layout, want.id);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->row, want.row);
     EXPECT_EQ(item->col, want.col);
@@ -67,11 +69,12 @@ TEST_F(TerminalLayout, BarAndOkShowTheirState) {
     bool okEnabled;
     const char* bar;
     const char* ok;
+    CellStyle okStyle;
   } cases[] = {
-      {"start", 0, false, "[......................]", "(    OK    )"},
-      {"half way", 50, false, "[###########...........]", "(    OK    )"},
-      {"after the last row", 98, false, "[#####################.]", "(    OK    )"},
-      {"done", 100, true, "[######################]", "[>   OK   <]"},
+      {"start", 0, false, "[......................]", "(    OK    )", CellStyle::Dim},
+      {"half way", 50, false, "[###########...........]", "(    OK    )", CellStyle::Dim},
+      {"after the last row", 98, false, "[#####################.]", "(    OK    )", CellStyle::Dim},
+      {"done", 100, true, "[######################]", "[>   OK   <]", CellStyle::Bold},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,13 +82,36 @@ TEST_F(TerminalLayout, BarAndOkShowTheirState) {
     if (c.okEnabled) EnableOk();
     DialogLayout layout;
     ASSERT_TRUE(LayOutDialog(dialog, &layout));
-    EXPECT_EQ(Item(layout, WindowKind::Progress)->cells, c.bar);
-    EXPECT_EQ(Item(layout, WindowKind::Button)->cells, c.ok);
+    EXPECT_EQ(Item(layout, IDC_PROGRESS)->cells, c.bar);
+    EXPECT_EQ(Item(layout, IDOK)->cells, c.ok);
+    EXPECT_EQ(Item(layout, IDOK)->style, c.okStyle);
+    EXPECT_EQ(Item(layout, IDC_PROGRESS)->style, CellStyle::Normal);
   }
-  SetFocus(nullptr);
+  // Held down by Space it shows reversed, as long as it is held.
+  const HWND ok = GetDlgItem(dialog, IDOK);
+  DialogLayout layout;
+  SendMessageA(ok, WM_KEYDOWN, VK_SPACE, 0);
+  ASSERT_TRUE(LayOutDialog(dialog, &layout));
+  EXPECT_EQ(Item(layout, IDOK)->style, CellStyle::Reverse);
+  SetFocus(nullptr);  // losing the focus lets it go without a click
+  ASSERT_TRUE(LayOutDialog(dialog, &layout));
+  EXPECT_EQ(Item(layout, IDOK)->cells, "[    OK    ]");
+  EXPECT_EQ(Item(layout, IDOK)->style, CellStyle::Normal);
+}
+
+// A class's procedure called on a window of another class finds no state of
+// its own there, makes none, and leaves the other's alone (under ASan: reads
+// nothing past it).
+TEST_F(TerminalLayout, AClassFindsNoStateInAnotherClasssWindow) {
+  const HWND dialog = Open();
+  EnableOk();
+  const HWND ok = GetDlgItem(dialog, IDOK);
+  EXPECT_EQ(ProgressWindowProc(ok, PBM_SETPOS, 50, 0), 0);
+  SendMessageA(ok, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(ProgressWindowProc(ok, PBM_GETPOS, 0, 0), 0);
   DialogLayout layout;
   ASSERT_TRUE(LayOutDialog(dialog, &layout));
-  EXPECT_EQ(Item(layout, WindowKind::Button)->cells, "[    OK    ]");
+  EXPECT_EQ(Item(layout, IDOK)->style, CellStyle::Reverse);
 }
 
 // A click on OK's cells reaches OK as a click in pixels, and ends the wait.
@@ -98,7 +124,7 @@ TEST_F(TerminalLayout, ClicksOnCellsHitWhatIsDrawnThere) {
   EXPECT_EQ(HitTestCell(layout, 1, 30, &point), CellTarget::CloseBox);
   EXPECT_EQ(HitTestCell(layout, 0, 5, &point), CellTarget::None);
   EXPECT_EQ(HitTestCell(layout, 12, 5, &point), CellTarget::None);
-  const CellItem* ok = Item(layout, WindowKind::Button);
+  const CellItem* ok = Item(layout, IDOK);
   ASSERT_NE(ok, nullptr);
   for (int col : {ok->col, ok->col + ok->width - 1}) {
     SCOPED_TRACE(col);

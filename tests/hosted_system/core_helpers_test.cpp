@@ -1,9 +1,13 @@
-// The stand-in's shared helpers at their edges: ASCII case folding, and the
-// little-endian reads and UTF-16 narrowing of its binary formats.
+// The stand-in's shared helpers at their edges: ASCII case folding, the
+// little-endian reads and UTF-16 narrowing of its binary formats, and outside
+// text escaped for a message.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "core/ascii.h"
 #include "core/binary_text.h"
+#include "core/message_text.h"
 
 namespace {
 
@@ -38,6 +42,32 @@ TEST(CoreHelpers, ReadLittleEndianAndNarrowUtf16) {
   EXPECT_EQ(NarrowUtf16Unit(0x00FF), '\xFF');
   EXPECT_EQ(NarrowUtf16Unit(0x0100), '?');
   EXPECT_EQ(NarrowUtf16Unit(0xFFFF), '?');
+}
+
+TEST(CoreHelpers, EscapeOutsideTextForAMessage) {
+  const struct {
+    const char* name;
+    std::string text;
+    size_t size;
+    const char* shown;
+  } cases[] = {
+      {"plain", "/tmp/machine", 64, "/tmp/machine"},
+      {"newline and escape", "a\nb\x1b[2J", 64, "a\\x0ab\\x1b[2J"},
+      {"delete, tab, backslash", "\x7f\t\\", 64, "\\x7f\\x09\\\\"},
+      {"high bytes stay", "caf\xc3\xa9", 64, "caf\xc3\xa9"},
+      {"exactly fits", "abcdefg", 8, "abcdefg"},
+      {"one too many", "abcdefgh", 8, "abcd..."},
+      {"cut before a whole escape", "ab\ncdefgh", 8, "ab..."},
+      {"room for nothing but dots", "abcdefgh", 5, "a..."},
+      {"too small for dots", "abcdefgh", 3, ""},
+      {"empty", "", 1, ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::string out(row.size, '#');
+    EscapeForMessage(row.text.c_str(), &out[0], row.size);
+    EXPECT_EQ(std::string(out.c_str()), row.shown);
+  }
 }
 
 }  // namespace

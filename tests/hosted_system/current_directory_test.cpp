@@ -2,8 +2,10 @@
 // directory inside a drive folder, otherwise C:\.
 #include "files/current_directory.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -89,6 +91,44 @@ TEST_F(CurrentDirectoryTest, TheCurrentDirectoryIsNotRemoved) {
   }
   EnterHost(machine_.Root());
   EXPECT_TRUE(RemoveDirectoryA("C:\\Apps\\empty"));
+}
+
+// A host directory deeper than PATH_MAX below the install directory: found,
+// and paths relative to it, or naming it whole, reach its files.
+TEST_F(CurrentDirectoryTest, ADirectoryOfAnyDepthIsFound) {
+  machine_.AddDirectory("C:\\Apps\\Marlith");
+  EnterHost(machine_.HostPath("C:\\Apps\\Marlith"));
+  const std::string name(100, 'd');
+  constexpr int kLevels = 50;  // 5050 bytes below the install directory
+  std::string windowsPath = "C:\\Apps\\Marlith";
+  for (int level = 0; level < kLevels; ++level) {
+    ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(name.c_str()), 0);
+    windowsPath += "\\" + name;
+  }
+  ASSERT_GT(windowsPath.size(), static_cast<size_t>(PATH_MAX));
+  for (const char* file : {"README.HTM", "LICENSE"}) {
+    const int fd = open(file, O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    close(fd);
+  }
+  ASSERT_EQ(mkdir("doc", 0755), 0);
+
+  EXPECT_EQ(FormatWindowsPath(HostedCurrentDirectory()), windowsPath);
+  EXPECT_TRUE(DeleteFileA(".\\README.HTM"));
+  EXPECT_TRUE(RemoveDirectoryA("doc"));
+  EXPECT_NE(access("README.HTM", F_OK), 0);
+  EXPECT_NE(access("doc", F_OK), 0);
+  // The current directory itself stays, as on Windows.
+  EXPECT_FALSE(RemoveDirectoryA("."));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+
+  // Taken down level by level: no host path of that length can name it.
+  ASSERT_EQ(unlink("LICENSE"), 0);
+  for (int level = 0; level < kLevels; ++level) {
+    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_EQ(rmdir(name.c_str()), 0);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
-// Files in use: locked by another process, or the running program's own image.
+// Files in use: locked, open, mapped or run by another process, the running
+// program's own image, and directories that are a process's current directory.
+#include "files/file_in_use.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,9 +22,23 @@ extern char** environ;
 
 namespace {
 
-enum class Lock { FlockExclusive, FlockShared, FcntlWrite, FcntlRead, OpenFileWrite };
+enum class Lock {
+  FlockExclusive,
+  FlockShared,
+  FcntlWrite,
+  FcntlRead,
+  OpenFileWrite,
+  OpenForReading,   // only a descriptor, no lock
+  MappedAndClosed,  // a mapping whose descriptor is closed
+  WriteLease,       // our own open for the probe would have to wait
+  CurrentDirectory,
+};
 
-bool TakeLock(int fd, Lock lock) {
+bool TakeLock(const std::string& hostPath, Lock lock) {
+  if (lock == Lock::CurrentDirectory) return chdir(hostPath.c_str()) == 0;
+  const bool reading = lock == Lock::OpenForReading || lock == Lock::WriteLease;
+  const int fd = open(hostPath.c_str(), reading ? O_RDONLY : O_RDWR);
+  if (fd < 0) return false;
   struct flock range = {};
   range.l_whence = SEEK_SET;
   switch (lock) {
@@ -28,11 +47,19 @@ bool TakeLock(int fd, Lock lock) {
     case Lock::FcntlWrite: range.l_type = F_WRLCK; return fcntl(fd, F_SETLK, &range) == 0;
     case Lock::FcntlRead: range.l_type = F_RDLCK; return fcntl(fd, F_SETLK, &range) == 0;
     case Lock::OpenFileWrite: range.l_type = F_WRLCK; return fcntl(fd, F_OFD_SETLK, &range) == 0;
+    case Lock::OpenForReading: return true;
+    case Lock::MappedAndClosed:
+      return mmap(nullptr, 1, PROT_READ, MAP_SHARED, fd, 0) != MAP_FAILED && close(fd) == 0;
+    case Lock::WriteLease:
+      // Its break is signalled to the holder: ignored, the lease kept.
+      return signal(SIGIO, SIG_IGN) != SIG_ERR && fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+    case Lock::CurrentDirectory: break;
   }
   return false;
 }
 
-// A child process that holds a lock on a file until it is let go.
+// A child process that holds a file (a lock, a descriptor, a mapping) or a
+// directory (as its current directory) until it is let go.
 class LockHolder {
  public:
   LockHolder(const std::string& hostPath, Lock lock) {
@@ -43,8 +70,7 @@ class LockHolder {
     if (child_ == 0) {
       close(ready[0]);
       close(release[1]);
-      const int fd = open(hostPath.c_str(), O_RDWR);
-      const char locked = fd >= 0 && TakeLock(fd, lock) ? 'y' : 'n';
+      const char locked = TakeLock(hostPath, lock) ? 'y' : 'n';
       if (write(ready[1], &locked, 1) != 1) _exit(1);
       char ignored;
       while (read(release[0], &ignored, 1) > 0) {
@@ -76,7 +102,25 @@ class LockHolder {
   bool locked_ = false;
 };
 
-TEST(FileInUseTest, ALockOfAnotherProcessRefusesDeletion) {
+// Where the kernel takes no lease (a file system without leases, a file of
+// another user), /proc is scanned instead: both ways must find the same uses.
+int NoLease(int, int) {
+  errno = EINVAL;
+  return -1;
+}
+
+class InUseWays : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    saved_ = g_inUseHostCalls;
+    if (!GetParam()) g_inUseHostCalls.setLease = NoLease;
+  }
+  void TearDown() override { g_inUseHostCalls = saved_; }
+
+  InUseHostCalls saved_ = {};
+};
+
+TEST_P(InUseWays, AFileAnotherProcessHoldsIsNotDeleted) {
   const struct {
     const char* name;
     Lock lock;
@@ -86,6 +130,9 @@ TEST(FileInUseTest, ALockOfAnotherProcessRefusesDeletion) {
       {"fcntl write", Lock::FcntlWrite},
       {"fcntl read", Lock::FcntlRead},
       {"open file description", Lock::OpenFileWrite},
+      {"open for reading", Lock::OpenForReading},
+      {"mapped, descriptor closed", Lock::MappedAndClosed},
+      {"a write lease", Lock::WriteLease},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
@@ -93,6 +140,10 @@ TEST(FileInUseTest, ALockOfAnotherProcessRefusesDeletion) {
     machine.AddFile("C:\\Apps\\Marlith\\data\\pic01.rgb");
     LockHolder holder(machine.HostPath("C:\\Apps\\Marlith\\data\\pic01.rgb"), row.lock);
     ASSERT_TRUE(holder.locked());
+    // A file we could not open (another user's, when not root) is asked of /proc.
+    struct stat status;
+    ASSERT_EQ(stat(machine.HostPath("C:\\Apps\\Marlith\\data\\pic01.rgb").c_str(), &status), 0);
+    EXPECT_EQ(FileInUseError(-1, status), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
 
     SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\data\\pic01.rgb"));
@@ -102,6 +153,93 @@ TEST(FileInUseTest, ALockOfAnotherProcessRefusesDeletion) {
     holder.LetGo();
     EXPECT_TRUE(DeleteFileA("C:\\Apps\\Marlith\\data\\pic01.rgb"));
     EXPECT_FALSE(machine.Exists("C:\\Apps\\Marlith\\data\\pic01.rgb"));
+  }
+}
+
+TEST_P(InUseWays, AnotherProcessesCurrentDirectoryIsNotRemoved) {
+  MachineFolder machine;
+  machine.AddDirectory("C:\\Apps\\Marlith\\doc");
+  LockHolder holder(machine.HostPath("C:\\Apps\\Marlith\\doc"), Lock::CurrentDirectory);
+  ASSERT_TRUE(holder.locked());
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(RemoveDirectoryA("C:\\Apps\\Marlith\\doc"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(machine.Exists("C:\\Apps\\Marlith\\doc"));
+  holder.LetGo();
+  EXPECT_TRUE(RemoveDirectoryA("C:\\Apps\\Marlith\\doc"));
+}
+
+// Another process's running image: a copy of a program that waits on a pipe.
+TEST_P(InUseWays, AnotherProcessesImageIsNotDeleted) {
+  MachineFolder machine;
+  const std::string image = machine.HostPath("C:\\Apps\\Marlith\\marlith.exe");
+  machine.AddFile("C:\\Apps\\Marlith\\marlith.exe");
+  std::filesystem::copy_file("/bin/cat", image, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(chmod(image.c_str(), 0755), 0);
+  int input[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  char* const argv[] = {const_cast<char*>(image.c_str()), nullptr};
+  pid_t child = -1;
+  ASSERT_EQ(posix_spawn(&child, image.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  // Running once /proc shows the copy as its image (exec has replaced the child).
+  struct stat copy;
+  struct stat running;
+  ASSERT_EQ(stat(image.c_str(), &copy), 0);
+  const std::string exe = "/proc/" + std::to_string(child) + "/exe";
+  while (stat(exe.c_str(), &running) != 0 || running.st_ino != copy.st_ino) usleep(1000);
+
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\marlith.exe"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(machine.Exists("C:\\Apps\\Marlith\\marlith.exe"));
+  close(input[1]);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  EXPECT_TRUE(DeleteFileA("C:\\Apps\\Marlith\\marlith.exe"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LeaseAndProcessScan, InUseWays, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& way) {
+                           return way.param ? "WriteLease" : "ProcessScan";
+                         });
+
+// What the lease, the text-busy open and the scan together mean.
+TEST(FileInUseTest, TheErrorForEachStateOfAFile) {
+  const struct {
+    const char* name;
+    LeaseAnswer lease;
+    bool textBusy;
+    ProcessUse use;
+    DWORD expected;
+  } cases[] = {
+      {"lease granted", LeaseAnswer::Granted, false, {}, ERROR_SUCCESS},
+      {"refused, runs", LeaseAnswer::Refused, true, {}, ERROR_ACCESS_DENIED},
+      {"refused, image seen",
+       LeaseAnswer::Refused,
+       false,
+       {false, false, true},
+       ERROR_ACCESS_DENIED},
+      {"refused, nothing seen", LeaseAnswer::Refused, false, {}, ERROR_SHARING_VIOLATION},
+      {"no lease, open",
+       LeaseAnswer::Unavailable,
+       false,
+       {true, false, false},
+       ERROR_SHARING_VIOLATION},
+      {"no lease, mapped",
+       LeaseAnswer::Unavailable,
+       false,
+       {false, true, false},
+       ERROR_SHARING_VIOLATION},
+      {"no lease, runs", LeaseAnswer::Unavailable, true, {}, ERROR_ACCESS_DENIED},
+      {"no lease, nothing seen", LeaseAnswer::Unavailable, false, {}, ERROR_SUCCESS},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(InUseErrorForFile(row.lease, row.textBusy, row.use), row.expected);
   }
 }
 

@@ -10,7 +10,8 @@
 namespace {
 
 constexpr size_t kInstallDirChars = 259;
-constexpr size_t kPathChars = 520;  // an expanded path of this length is skipped
+constexpr size_t kPathChars = 520;     // an expanded path of this length is skipped
+constexpr size_t kMaxPathChars = 260;  // MAX_PATH, the terminator included
 
 enum class Row { File, Directory };
 
@@ -135,6 +136,29 @@ class MachineState {
   std::string machine_;
 };
 
+// The length of a location's absolute path, "C:\a\b": the file calls open it
+// by that path, which must leave room for the terminator in MAX_PATH.
+size_t AbsolutePathLength(const WindowsLocation& location) {
+  size_t length = 2;
+  for (const std::string& name : location.names) length += 1 + name.size();
+  return length;
+}
+
+// Whether a directory on the way keeps a trailing period or blank: opened on
+// its own, as the last name of its path, it would lose it and be another.
+bool ChangesWhenNamedAlone(const WindowsLocation& location) {
+  for (size_t i = 0; i + 1 < location.names.size(); ++i) {
+    const char last = location.names[i].back();
+    if (last == '.' || last == ' ') return true;
+  }
+  return false;
+}
+
+// Whether the tail names a directory at all: empty, or only separators, it does not.
+bool NamesADirectory(const std::string& install) {
+  return install.find_first_not_of("\\/") != std::string::npos;
+}
+
 // Whether the entry at key is the current directory.
 bool IsCurrent(const MachineState& state, const std::string& key, const RunSetting& setting) {
   return key == state.Find(setting.current);
@@ -149,7 +173,10 @@ std::set<std::string> ExpectedRemovals(const FolderSnapshot& before, const RunSe
   auto removeAt = [&](const std::string& windowsPath, Row kind) {
     if (windowsPath.size() >= kPathChars) return;
     const ResolvedPath resolved = ResolveWindowsPath(windowsPath, setting.current);
-    if (!resolved.valid) return;
+    if (!resolved.valid || AbsolutePathLength(resolved.location) >= kMaxPathChars ||
+        ChangesWhenNamedAlone(resolved.location)) {
+      return;
+    }
     const std::string key = state.Find(resolved.location);
     if (key.empty() || resolved.location.names.empty()) return;
     const bool goes = state.IsKind(key, 'l') ||
@@ -163,12 +190,13 @@ std::set<std::string> ExpectedRemovals(const FolderSnapshot& before, const RunSe
   };
 
   const std::vector<PackageRow> rows = PackageRows();
-  // An empty install directory would name the drive root: the rows are skipped.
-  for (size_t i = 0; i < rows.size() && !install.empty(); ++i) {
+  // An install directory that is empty or only separators would name the
+  // drive root or a server: the rows are skipped.
+  for (size_t i = 0; i < rows.size() && NamesADirectory(install); ++i) {
     removeAt(install + rows[i].suffix, rows[i].kind);
     // The shortcut row runs between the data directory and the executables.
     if (rows[i].suffix == "\\data") removeAt(setting.desktopDir + "marlith.lnk", Row::File);
   }
-  if (install.empty()) removeAt(setting.desktopDir + "marlith.lnk", Row::File);
+  if (!NamesADirectory(install)) removeAt(setting.desktopDir + "marlith.lnk", Row::File);
   return removed;
 }

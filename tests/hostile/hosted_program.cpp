@@ -2,6 +2,7 @@
 #include "hosted_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -43,7 +44,17 @@ ProgramOutcome RunProgram(const ProgramStart& start) {
   if (child < 0) return outcome;
   if (child == 0) {
     dup2(in[0], STDIN_FILENO);
-    dup2(err[1], STDERR_FILENO);
+    int closedPipe[2];
+    if (start.standardErrorClosed && pipe(closedPipe) == 0) {
+      close(closedPipe[0]);
+      dup2(closedPipe[1], STDERR_FILENO);
+    } else {
+      dup2(err[1], STDERR_FILENO);
+    }
+    if (start.userId >= 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(start.userId) != 0 || setuid(start.userId) != 0)) {
+      _exit(125);
+    }
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     if (!start.workingDirectory.empty() && chdir(start.workingDirectory.c_str()) != 0) _exit(126);

@@ -21,6 +21,8 @@ struct ProgramStart {
   std::string workingDirectory;          // empty: ours
   std::string input;                     // written to standard input, which then ends
   int timeoutSeconds = 30;
+  int userId = -1;                   // >= 0: run as that user and group (we are root)
+  bool standardErrorClosed = false;  // a pipe whose reading end is already closed
 };
 
 ProgramOutcome RunProgram(const ProgramStart& start);

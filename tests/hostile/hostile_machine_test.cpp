@@ -102,6 +102,75 @@ TEST(HostileMachine, UnusableMachineFolderGetsOneLineAndStatusTwo) {
   }
 }
 
+// Run as another user, so that the folder's mode counts: one that can be
+// listed but not searched, and one that can be searched but not listed.
+TEST(HostileMachine, FolderTheUserCantSearchOrListGetsOneLineAndStatusTwo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  constexpr int kNobody = 65534;
+  for (const mode_t mode : {0644, 0311, 0000}) {
+    SCOPED_TRACE(mode);
+    HostileMachine machine;
+    ASSERT_EQ(chmod(machine.Container().c_str(), 0755), 0);
+    ASSERT_EQ(chown(machine.Machine().c_str(), kNobody, kNobody), 0);
+    const FolderSnapshot before = TakeSnapshot(machine.Container());
+    ASSERT_EQ(chmod(machine.Machine().c_str(), mode), 0);
+    ProgramStart start;
+    start.program = MARLUN_PROGRAM;
+    start.arguments = {kInstallDir};
+    start.environment = Environment(machine.Machine());
+    start.input = "\r";
+    start.timeoutSeconds = 20;
+    start.userId = kNobody;
+    const ProgramOutcome outcome = RunProgram(start);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(LineCount(outcome.standardError), 1u) << outcome.standardError;
+    EXPECT_NE(outcome.standardError.find("can't be read and searched"), std::string::npos)
+        << outcome.standardError;
+    ASSERT_EQ(chmod(machine.Machine().c_str(), 0755), 0);
+    const FolderSnapshot after = TakeSnapshot(machine.Container());
+    EXPECT_TRUE(after == before) << DescribeDifference(before, after);
+  }
+}
+
+// A name with a newline and terminal commands in it is shown escaped, on one line.
+TEST(HostileMachine, TheMachinesNameIsShownWithItsControlBytesEscaped) {
+  HostileMachine machine;
+  const ProgramOutcome outcome = RunOn(machine.Container() + "/gone\n\x1b[2Jmarlun: forged\\x");
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_EQ(LineCount(outcome.standardError), 1u) << outcome.standardError;
+  EXPECT_EQ(outcome.standardError.find('\x1b'), std::string::npos);
+  EXPECT_NE(outcome.standardError.find("gone\\x0a\\x1b[2Jmarlun: forged\\\\x'"), std::string::npos)
+      << outcome.standardError;
+}
+
+// With standard error a pipe no one reads, the documented statuses stay: the
+// line can't be written, and no SIGPIPE ends the program instead.
+TEST(HostileMachine, AClosedStandardErrorKeepsTheStatus) {
+  HostileMachine machine;
+  const struct {
+    const char* name;
+    std::string machine;
+    std::string input;
+    int expected;
+  } cases[] = {
+      {"no machine folder", "", "\r", 2},
+      {"input ended before OK", machine.Machine(), "", 3},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ProgramStart start;
+    start.program = MARLUN_PROGRAM;
+    start.arguments = {kInstallDir};
+    start.environment = Environment(row.machine);
+    start.input = row.input;
+    start.timeoutSeconds = 20;
+    start.standardErrorClosed = true;
+    const ProgramOutcome outcome = RunProgram(start);
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(outcome.exitCode, row.expected);
+  }
+}
+
 // Drive folders that are links lead nowhere: neither the package's copy
 // outside nor anything on the host is touched, and the run still ends with 0.
 TEST(HostileMachine, DriveFoldersThatAreLinksAreNoDrives) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The hosted marlun without a terminal: no machine folder (status 2, nothing
 # touched), keys piped in (Enter ends with 0; Escape and Ctrl+C don't), and
-# input that ends before OK is pressed (status 3, one line on stderr).
+# input that ends before OK is pressed (status 3, one line on stderr), and a
+# non-blocking input that has no key yet (waited for).
 #   piped_input_test.sh MARLUN MAKE_SAMPLE_MACHINE
 set -uo pipefail
 marlun=$1
@@ -49,5 +50,17 @@ check "no input at all: status 3" [ "$status" -eq 3 ]
 
 run tab_then_space '\t\033[Z '
 check "Tab, Shift+Tab, Space: status 0" [ "$status" -eq 0 ]
+
+# A non-blocking standard input with no key yet is waited for, not taken as
+# its end: Enter a second later still presses OK.
+machine="$work/nonblocking"
+"$make_machine" "$machine"
+(sleep 1; printf '\r') | MARLUN_MACHINE="$machine" USERPROFILE='C:\Documents and Settings\demo' \
+  timeout 20 python3 -c 'import fcntl, os, sys
+fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)
+os.execv(sys.argv[1], sys.argv[1:])' "$marlun" 'C:\Program Files\Marlith' 2>"$work/nonblocking.err"
+status=$?
+check "non-blocking input: Enter a second later gives status 0" [ "$status" -eq 0 ]
+check "non-blocking input: nothing on stderr" test ! -s "$work/nonblocking.err"
 
 finish_checks

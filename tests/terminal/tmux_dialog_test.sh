@@ -4,8 +4,9 @@
 # change nothing; Enter ends it with status 0 and the terminal as it was.
 # A second run is ended by SIGTERM and must give the terminal back too; so
 # must runs waiting for a registry lock that another tool holds, ended by
-# SIGTERM, SIGHUP and SIGINT. With TERM unknown or unset one line says the
-# terminal can't be drawn on, and Enter still ends the run.
+# SIGTERM, SIGHUP and SIGINT, and runs ended by SIGQUIT, SIGUSR1, SIGUSR2,
+# SIGALRM and SIGABRT. With TERM unknown or unset one line says the terminal
+# can't be drawn on (its name escaped), and Enter still ends the run.
 #   tmux_dialog_test.sh MARLUN MAKE_SAMPLE_MACHINE
 set -uo pipefail
 marlun=$1
@@ -110,6 +111,15 @@ start term
 check "second run: dialog drawn" wait_for has '[>   OK   <]'
 signal_ends term TERM 143
 
+# The other signals that end a program, and the abort path, give the
+# terminal back too, each with its conventional status.
+for row in "QUIT 131" "USR1 138" "USR2 140" "ALRM 142" "ABRT 134"; do
+  set -- $row
+  start "final-$1"
+  check "final-$1: dialog drawn" wait_for has '[>   OK   <]'
+  signal_ends "final-$1" "$1" "$2"
+done
+
 # While another tool holds the registry lock the run waits at its first
 # registry row; each termination signal still ends it at once.
 for row in "TERM 143" "HUP 129" "INT 130"; do
@@ -126,7 +136,8 @@ done
 # A terminal the program can't draw on: one line says so, and Enter on
 # standard input still presses OK.
 for row in "unknown|TERM=marlun-no-such-terminal|(TERM=marlun-no-such-terminal)" \
-  "unset|env -u TERM|(TERM is unset)" "dumb|TERM=dumb|(TERM=dumb)"; do
+  "unset|env -u TERM|(TERM is unset)" "dumb|TERM=dumb|(TERM=dumb)" \
+  'escape bytes|TERM=bad$(printf "\033")[2Jterm|(TERM=bad\x1b[2Jterm)'; do
   IFS='|' read -r name setting reason <<<"$row"
   start "$name" "$setting"
   check "$name TERM: the line says why" wait_for has "marlun: can't draw on this terminal"

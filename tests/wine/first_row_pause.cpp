@@ -1,5 +1,5 @@
 // A one-shot software breakpoint: the child's system DLLs sit at the same
-// addresses as the probe's, so the probe's own DeleteFileA address is the
+// addresses as the probe's, so the probe's own GetFullPathNameA address is the
 // child's. The first breakpoint event is the loader's; the breakpoint goes in
 // there, and comes out again when it is hit.
 #include "first_row_pause.h"
@@ -72,8 +72,8 @@ bool StartHeldAtFirstDelete(const ChildStart& start, PROCESS_INFORMATION* child,
     return false;
   DebugSetProcessKillOnExit(FALSE);
   Breakpoint breakpoint{
-      reinterpret_cast<BYTE*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "DeleteFileA")), 0,
-      false};
+      reinterpret_cast<BYTE*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetFullPathNameA")),
+      0, false};
   bool loaderBreakpointSeen = false;
   DEBUG_EVENT event;
   while (WaitForDebugEvent(&event, kDebugWaitMs)) {

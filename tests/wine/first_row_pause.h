@@ -15,7 +15,7 @@ struct ChildStart {
 
 bool StartChild(const ChildStart& start, PROCESS_INFORMATION* child);
 
-// Starts the program under the debugger with a breakpoint on DeleteFileA,
+// Starts the program under the debugger with a breakpoint on GetFullPathNameA,
 // runs it to its first call (row 3, after the three registry rows) and calls
 // onPause while every thread of it is stopped there; then removes the
 // breakpoint, lets it go on and detaches. False when it never got there.

@@ -91,7 +91,7 @@ void SetRunnerAttached(bool attached) { g_runnerAttached = attached; }
 bool RunnerAttached() { return g_runnerAttached; }
 
 bool AskRunner(const char* format, ...) {
-  char request[300];
+  char request[2200];  // a request names up to two paths of any length
   va_list args;
   va_start(args, format);
   std::vsnprintf(request, sizeof request, format, args);

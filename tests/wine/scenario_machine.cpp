@@ -332,12 +332,21 @@ std::string Narrow(const std::wstring& wide) {
   return text;
 }
 
-// "d PATH", "f PATH read-only" or "l PATH" for a path and all below it.
-void ListTree(const std::string& path, std::set<std::string>* lines) {
+bool IsLinkMade(const ScenarioDescription& scenario, const std::string& path) {
+  for (const auto& link : scenario.links)
+    if (lstrcmpiA(link.first.c_str(), path.c_str()) == 0) return true;
+  return false;
+}
+
+// "d PATH", "f PATH read-only" or "l PATH" for a path and all below it; a
+// link is listed and never followed (Wine shows a host link as what it leads
+// to, so the scenario's own links are known by their paths).
+void ListTree(const ScenarioDescription& scenario, const std::string& path,
+              std::set<std::string>* lines) {
   const std::wstring literal = Literal(path);
   const DWORD attributes = GetFileAttributesW(literal.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || IsLinkMade(scenario, path);
   const bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   lines->insert(std::string(link        ? "l "
                             : directory ? "d "
@@ -352,7 +361,7 @@ void ListTree(const std::string& path, std::set<std::string>* lines) {
       continue;
     char name[MAX_PATH * 2] = "";
     WideCharToMultiByte(CP_ACP, 0, found.cFileName, -1, name, sizeof name - 1, nullptr, nullptr);
-    ListTree(path + "\\" + name, lines);
+    ListTree(scenario, path + "\\" + name, lines);
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }
@@ -421,8 +430,9 @@ void ListKey(HKEY parent, const std::string& subkey, const std::string& shown, R
 void PrintEndState(const ScenarioDescription& scenario) {
   std::set<std::string> lines;
   for (const MachineItem& item : scenario.items)
-    if (item.kind == "file" || item.kind == "dir") ListTree(item.path, &lines);
-  ListTree(scenario.run.exe, &lines);
+    if (item.kind == "file" || item.kind == "dir") ListTree(scenario, item.path, &lines);
+  ListTree(scenario, scenario.run.exe, &lines);
+  for (const auto& link : scenario.links) ListTree(scenario, link.first, &lines);
   KeyPlace place;
   const std::string uninstall = std::string("HKLM\\") + kUninstall;
   PlaceOfKey(uninstall, scenario.bits, &place);

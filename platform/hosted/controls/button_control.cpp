@@ -1,24 +1,40 @@
 // Stands for the push button class: Space or a mouse click inside it presses
 // it, and a press sends BN_CLICKED to the parent unless the button is disabled.
+// Keeps its own state (held down or not) and shows itself in cells.
 #include "controls/button_control.h"
 
+#include "windowing/cell_paint.h"
 #include "windowing/default_window_proc.h"
 #include "windowing/window_messages.h"
 #include "windowing/window_tree.h"
 
 namespace {
 
-void SetPushed(HWND button, bool pushed) {
+struct ButtonState {
+  bool pushed = false;  // held down by Space or the mouse
+};
+
+ButtonState* StateOf(HWND button) {
   Window* record = FindWindowRecord(button);
-  if (record == nullptr || record->pushed == pushed) return;
-  record->pushed = pushed;
+  return record != nullptr ? ClassStateOf<ButtonState>(*record, ButtonWindowProc) : nullptr;
+}
+
+bool IsPushed(HWND button) {
+  const ButtonState* state = StateOf(button);
+  return state != nullptr && state->pushed;
+}
+
+void SetPushed(HWND button, bool pushed) {
+  ButtonState* state = StateOf(button);
+  if (state == nullptr || state->pushed == pushed) return;
+  state->pushed = pushed;
   MarkChanged();
 }
 
 // Releases the button; a press that was under way becomes its command.
 void Release(HWND button, bool click) {
   const Window* record = FindWindowRecord(button);
-  if (record == nullptr || !record->pushed) return;
+  if (record == nullptr || !IsPushed(button)) return;
   SetPushed(button, false);
   if (!click || !IsEnabledInTree(button)) return;
   SendMessageA(record->parent, WM_COMMAND, MAKEWPARAM(record->id, BN_CLICKED),
@@ -65,6 +81,31 @@ LRESULT OnButtonUp(HWND button, LPARAM point) {
   return 0;
 }
 
+// "[  OK  ]" usable, "[> OK <]" focused, "(  OK  )" disabled; dim when
+// disabled, reversed while held down, bold with the focus.
+LRESULT OnPaintCells(HWND button, LPARAM paint) {
+  CellPaint* cells = reinterpret_cast<CellPaint*>(paint);
+  const Window* record = FindWindowRecord(button);
+  if (cells == nullptr || record == nullptr) return FALSE;
+  const int width = cells->width;
+  const bool enabled = IsEnabledInTree(button);
+  const bool focused = FocusWindow() == button;
+  if (width < 4) {
+    cells->cells = PaddedCells(record->text, width);
+  } else if (!enabled) {
+    cells->cells = "(" + CentredCells(record->text, width - 2) + ")";
+  } else if (focused) {
+    cells->cells = "[>" + CentredCells(record->text, width - 4) + "<]";
+  } else {
+    cells->cells = "[" + CentredCells(record->text, width - 2) + "]";
+  }
+  cells->style = !enabled           ? CellStyle::Dim
+                 : IsPushed(button) ? CellStyle::Reverse
+                 : focused          ? CellStyle::Bold
+                                    : CellStyle::Normal;
+  return TRUE;
+}
+
 }  // namespace
 
 LRESULT ButtonWindowProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -75,6 +116,7 @@ LRESULT ButtonWindowProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam
     case WM_LBUTTONDOWN: return OnButtonDown(button);
     case WM_LBUTTONUP: return OnButtonUp(button, lParam);
     case WM_KILLFOCUS: Release(button, false); return 0;
+    case kPaintCellsMessage: return OnPaintCells(button, lParam);
     default: return DefaultWindowProc(button, message, wParam, lParam);
   }
 }

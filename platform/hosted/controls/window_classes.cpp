@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr WindowClass kButtonClass = {WindowKind::Button, ButtonWindowProc};
-constexpr WindowClass kStaticClass = {WindowKind::Static, StaticWindowProc};
-constexpr WindowClass kProgressClass = {WindowKind::Progress, ProgressWindowProc};
+constexpr WindowClass kButtonClass = {ButtonWindowProc};
+constexpr WindowClass kStaticClass = {StaticWindowProc};
+constexpr WindowClass kProgressClass = {ProgressWindowProc};
 
 bool g_commonControls = false;
 

@@ -11,7 +11,6 @@ constexpr WORD kButtonClassOrdinal = 0x0080;
 constexpr WORD kStaticClassOrdinal = 0x0082;
 
 struct WindowClass {
-  WindowKind kind;
   WindowProcedure procedure;
 };
 

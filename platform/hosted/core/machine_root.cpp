@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include "core/message_text.h"
+
 namespace {
 
 struct OpenMachine {
@@ -25,11 +27,29 @@ OpenMachine g_machine;      // the process's one open machine folder
 void Describe(const char* root, int hostError) {
   const char* why = hostError == ENOENT    ? "does not exist"
                     : hostError == ENOTDIR ? "is not a directory"
-                    : hostError == EACCES  ? "can't be read"
+                    : hostError == EACCES  ? "can't be read and searched"
                                            : strerror(hostError);
+  char shown[400];
+  EscapeForMessage(root, shown, sizeof shown);
   snprintf(g_machine.problem, sizeof g_machine.problem,
-           "MARLUN_MACHINE names '%.400s', which %s; it must name the machine folder to work on",
-           root, why);
+           "MARLUN_MACHINE names '%s', which %s; it must name the machine folder to work on", shown,
+           why);
+}
+
+// A folder that can be listed but not searched opens, and then no name in it
+// can be found: its "." must be found too.
+int OpenSearchableFolder(const char* root) {
+  const int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int searched = openat(fd, ".", O_PATH | O_CLOEXEC);
+  if (searched >= 0) {
+    close(searched);
+    return fd;
+  }
+  const int why = errno;
+  close(fd);
+  errno = why;
+  return -1;
 }
 
 }  // namespace
@@ -47,7 +67,7 @@ int MachineRootFd() {
              "MARLUN_MACHINE is not set; it must name the machine folder to work on");
     return -1;
   }
-  g_machine.fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  g_machine.fd = OpenSearchableFolder(root);
   if (g_machine.fd < 0) Describe(root, errno);
   return g_machine.fd;
 }

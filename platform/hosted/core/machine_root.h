@@ -5,12 +5,13 @@
 #define MARLUN_HOSTED_MACHINE_ROOT_H
 
 // The open machine folder, or -1 when MARLUN_MACHINE is unset, empty or names
-// no directory that can be read. Opened on first use and kept; opened anew
+// no directory that can be read and searched. Opened on first use and kept; opened anew
 // only when MARLUN_MACHINE names another folder (tests switch machines).
 int MachineRootFd();
 
-// Why the machine folder can't be used, as a line for the user (no newline),
-// or null when MachineRootFd() is open.
+// Why the machine folder can't be used, as a line for the user (no newline,
+// the folder's name with its control bytes escaped), or null when
+// MachineRootFd() is open.
 const char* MachineRootProblem();
 
 #endif

@@ -59,11 +59,10 @@ bool ClassesExist(const DialogTemplate& dialog) {
 }
 
 HWND MakeDialogWindow(const DialogTemplate& dialog, HWND owner, DLGPROC dialogProc) {
-  Window& window = AddWindow(WindowKind::Dialog, DialogWindowProc, nullptr);
+  Window& window = AddWindow(DialogWindowProc, nullptr);
   window.style = dialog.style & ~static_cast<DWORD>(WS_VISIBLE);
   window.exStyle = dialog.exStyle;
   window.text = dialog.caption;
-  window.dialogProc = dialogProc;
   window.frame = FrameForStyle(dialog.style);
   const RECT client =
       DialogUnitsToPixels(dialog.x, dialog.y, dialog.cx, dialog.cy, TemplateBaseUnits(dialog));
@@ -75,13 +74,14 @@ HWND MakeDialogWindow(const DialogTemplate& dialog, HWND owner, DLGPROC dialogPr
       window.rect.left + (client.right - client.left) + window.frame.left + window.frame.right;
   window.rect.bottom =
       window.rect.top + (client.bottom - client.top) + window.frame.top + window.frame.bottom;
+  SetDialogProcedure(window.handle, dialogProc);
   return window.handle;
 }
 
 void MakeControl(HWND dialog, const DialogItemTemplate& item, BaseUnits units) {
-  WindowClass windowClass = {WindowKind::Static, nullptr};
+  WindowClass windowClass = {nullptr};
   ClassForTemplate(item.windowClass, &windowClass);  // ClassesExist made sure of it
-  Window& control = AddWindow(windowClass.kind, windowClass.procedure, dialog);
+  Window& control = AddWindow(windowClass.procedure, dialog);
   control.style = item.style;
   control.exStyle = item.exStyle;
   control.id = item.id;

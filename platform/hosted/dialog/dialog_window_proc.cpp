@@ -10,6 +10,10 @@
 
 namespace {
 
+struct DialogState {
+  DLGPROC dialogProc = nullptr;
+};
+
 // The close request becomes IDCANCEL, unless a Cancel button exists and is disabled.
 LRESULT OnClose(HWND dialog) {
   const HWND cancel = GetDlgItem(dialog, IDCANCEL);
@@ -44,11 +48,20 @@ LRESULT DefaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  const Window* record = FindWindowRecord(dialog);
-  if (record == nullptr) return 0;
-  if (record->dialogProc != nullptr) {
-    const INT_PTR handled = record->dialogProc(dialog, message, wParam, lParam);
+  Window* record = FindWindowRecord(dialog);
+  const DialogState* state =
+      record != nullptr ? ClassStateOf<DialogState>(*record, DialogWindowProc) : nullptr;
+  if (state == nullptr) return 0;
+  if (const DLGPROC dialogProc = state->dialogProc) {
+    const INT_PTR handled = dialogProc(dialog, message, wParam, lParam);
     if (handled) return handled;
   }
   return DefaultDialogProcessing(dialog, message, wParam, lParam);
+}
+
+void SetDialogProcedure(HWND dialog, DLGPROC dialogProc) {
+  Window* record = FindWindowRecord(dialog);
+  DialogState* state =
+      record != nullptr ? ClassStateOf<DialogState>(*record, DialogWindowProc) : nullptr;
+  if (state != nullptr) state->dialogProc = dialogProc;
 }

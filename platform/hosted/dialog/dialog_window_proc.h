@@ -6,4 +6,7 @@
 
 LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The dialog procedure of a dialog, kept as the dialog class's own state.
+void SetDialogProcedure(HWND dialog, DLGPROC dialogProc);
+
 #endif

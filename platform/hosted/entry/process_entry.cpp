@@ -12,6 +12,7 @@
 
 #include "command_line_tail.h"
 #include "core/machine_root.h"
+#include "core/message_text.h"
 #include "embedded_resources.h"
 #include "modules/resource_module.h"
 #include "terminal/stdin_keys.h"
@@ -52,7 +53,11 @@ const WindowingHost* StartWindowingHost() {
   if (const WindowingHost* screen = StartTerminalScreen()) return screen;
   const char* term = getenv("TERM");
   char which[96] = "TERM is unset";
-  if (term != nullptr && term[0] != '\0') snprintf(which, sizeof which, "TERM=%.64s", term);
+  if (term != nullptr && term[0] != '\0') {
+    char shown[80];
+    EscapeForMessage(term, shown, sizeof shown);
+    snprintf(which, sizeof which, "TERM=%s", shown);
+  }
   fprintf(stderr,
           "marlun: can't draw on this terminal (%s); keys are read from standard input without "
           "a screen\n",
@@ -60,9 +65,14 @@ const WindowingHost* StartWindowingHost() {
   return StdinKeyHost();
 }
 
+// As on Windows, a write to a pipe no one reads fails and the program goes
+// on: its documented status stays, instead of death by SIGPIPE.
+void IgnoreBrokenPipeSignal() { signal(SIGPIPE, SIG_IGN); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreBrokenPipeSignal();
   if (const char* problem = MachineRootProblem()) {
     fprintf(stderr, "marlun: %s\n", problem);
     return kNoMachineStatus;

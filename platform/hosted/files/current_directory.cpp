@@ -1,40 +1,108 @@
-// Maps the host's current directory onto the machine's drives.
+// Maps the host's current directory onto the machine's drives by walking up
+// from it one ".." at a time to a drive folder, then naming each directory
+// on the way down from its parent's listing: no path of the host is ever
+// built, so a directory of any depth is found.
 #include "files/current_directory.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/machine_root.h"
 #include "files/drive_folder.h"
 
 namespace {
 
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+struct DriveIdentity {
+  char drive;
+  dev_t device;
+  ino_t inode;
+};
+
+bool Same(const struct stat& status, dev_t device, ino_t inode) {
+  return status.st_dev == device && status.st_ino == inode;
 }
 
-// The names of here below folder, when here is folder or lies inside it.
-bool NamesBelow(const std::string& folder, const std::string& here,
-                std::vector<std::string>* names) {
-  const size_t start = folder == "/" ? 0 : folder.size();
-  if (folder.empty() || here.compare(0, folder.size(), folder) != 0) return false;
-  if (here.size() > start && here[start] != '/') return false;
-  names->clear();
-  size_t begin = start;
-  while (begin < here.size()) {
-    const size_t end = here.find('/', begin + 1);
-    const std::string name = here.substr(begin + 1, end - begin - 1);
-    if (!name.empty()) names->push_back(name);
-    begin = end == std::string::npos ? here.size() : end;
+// The drive folders of the machine (one listing, not a lookup for every letter).
+std::vector<DriveIdentity> DriveIdentities(int root) {
+  std::vector<DriveIdentity> drives;
+  const int listFd = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* folder = listFd >= 0 ? fdopendir(listFd) : nullptr;
+  if (folder == nullptr) {
+    if (listFd >= 0) close(listFd);
+    return drives;
   }
-  return true;
+  while (const dirent* entry = readdir(folder)) {
+    const char* name = entry->d_name;
+    if (strncmp(name, "drive_", 6) != 0 || name[6] < 'a' || name[6] > 'z' || name[7] != '\0') {
+      continue;
+    }
+    const char drive = static_cast<char>(name[6] - 'a' + 'A');
+    const HostFd driveFolder = OpenDriveFolder(drive);
+    struct stat status;
+    if (driveFolder.valid() && fstat(driveFolder.get(), &status) == 0) {
+      drives.push_back({drive, status.st_dev, status.st_ino});
+    }
+  }
+  closedir(folder);
+  return drives;
+}
+
+// The name in the listing of dir of the directory with that identity, or "".
+// A mount point's entry bears the inode below the mount, so a mounted folder
+// is found by no name, as it is reached by no path.
+std::string NameOf(int dir, const struct stat& child) {
+  const int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* listing = listFd >= 0 ? fdopendir(listFd) : nullptr;
+  if (listing == nullptr) {
+    if (listFd >= 0) close(listFd);
+    return std::string();
+  }
+  std::string found;
+  while (const dirent* entry = readdir(listing)) {
+    if (entry->d_ino != child.st_ino || strcmp(entry->d_name, ".") == 0 ||
+        strcmp(entry->d_name, "..") == 0) {
+      continue;
+    }
+    struct stat status;
+    if (fstatat(dir, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        Same(status, child.st_dev, child.st_ino)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
+}
+
+// The identities from the current directory up to, not including, a drive
+// folder; false when the walk reaches the host's root first.
+bool WalkUpToADrive(const std::vector<DriveIdentity>& drives, char* drive,
+                    std::vector<struct stat>* below) {
+  HostFd dir(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat status;
+  if (!dir.valid() || fstat(dir.get(), &status) != 0) return false;
+  for (;;) {
+    for (const DriveIdentity& identity : drives) {
+      if (Same(status, identity.device, identity.inode)) {
+        *drive = identity.drive;
+        return true;
+      }
+    }
+    HostFd parent(openat(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat parentStatus;
+    if (!parent.valid() || fstat(parent.get(), &parentStatus) != 0) return false;
+    if (Same(parentStatus, status.st_dev, status.st_ino)) return false;  // the host's root
+    below->push_back(status);
+    dir = std::move(parent);
+    status = parentStatus;
+  }
 }
 
 }  // namespace
@@ -43,29 +111,23 @@ WindowsPath HostedCurrentDirectory() {
   WindowsPath current;
   const int root = MachineRootFd();
   if (root < 0) return current;
-  const int listFd = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* folder = listFd >= 0 ? fdopendir(listFd) : nullptr;
-  if (folder == nullptr) {
-    if (listFd >= 0) close(listFd);
-    return current;
+  const std::vector<DriveIdentity> drives = DriveIdentities(root);
+  if (drives.empty()) return current;
+  char drive = 'C';
+  std::vector<struct stat> below;
+  if (!WalkUpToADrive(drives, &drive, &below)) return current;
+
+  // Down again from the drive folder, naming each directory in its parent.
+  HostFd dir = OpenDriveFolder(drive);
+  std::vector<std::string> names;
+  for (auto child = below.rbegin(); child != below.rend(); ++child) {
+    if (!dir.valid()) return current;
+    const std::string name = NameOf(dir.get(), *child);
+    if (name.empty()) return current;
+    names.push_back(name);
+    dir = HostFd(openat(dir.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
-  // Only the drive folders that exist are resolved: one listing instead of a
-  // path resolution for every letter on every file call.
-  const std::string here = RealPath(".");
-  while (const dirent* entry = readdir(folder)) {
-    const char* name = entry->d_name;
-    if (strncmp(name, "drive_", 6) != 0 || name[6] < 'a' || name[6] > 'z' || name[7] != '\0') {
-      continue;
-    }
-    const char drive = static_cast<char>(name[6] - 'a' + 'A');
-    const HostFd driveFolder = OpenDriveFolder(drive);
-    if (!driveFolder.valid()) continue;
-    if (NamesBelow(RealPath("/proc/self/fd/" + std::to_string(driveFolder.get())), here,
-                   &current.names)) {
-      current.drive = drive;
-      break;
-    }
-  }
-  closedir(folder);
+  current.drive = drive;
+  current.names = std::move(names);
   return current;
 }

@@ -1,6 +1,8 @@
 // Resolution of Windows paths into a drive folder with no way out: openat2
 // with RESOLVE_IN_ROOT from the drive folder for every prefix, single names
-// without following links for everything else.
+// without following links for everything else, and never into another mount
+// (RESOLVE_NO_XDEV): a bind mount inside the machine leads nowhere. Paths of
+// any length: a long one is opened in parts.
 #include "files/drive_folder.h"
 
 #include <dirent.h>
@@ -18,17 +20,47 @@
 
 namespace {
 
-// openat2 from root; a rename racing the walk gives EAGAIN, which is retried.
-int OpenInRoot(int root, const std::string& relative, int flags) {
+// openat2 from dir; a rename racing the walk gives EAGAIN, which is retried.
+int OpenAt2(int dir, const char* path, int flags, unsigned long long resolve) {
   struct open_how how = {};
   how.flags = static_cast<unsigned>(flags | O_CLOEXEC);
-  how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
-  const char* path = relative.empty() ? "." : relative.c_str();
+  how.resolve = resolve;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const long fd = syscall(SYS_openat2, root, path, &how, sizeof how);
+    const long fd = syscall(SYS_openat2, dir, path, &how, sizeof how);
     if (fd >= 0 || errno != EAGAIN) return static_cast<int>(fd);
   }
   return -1;
+}
+
+constexpr unsigned long long kInRoot = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
+constexpr unsigned long long kBeneathNoLinks =
+    RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
+constexpr size_t kPathPart = 2048;  // well below what the kernel takes in one path
+
+// relative resolved from root as if root were "/". A path longer than the
+// kernel takes at once is opened in parts, each below the last; a link in any
+// part after the first is not followed (the open fails), so that no part can
+// resolve from anywhere but the drive's root.
+int OpenInRoot(int root, const std::string& relative, int flags) {
+  if (relative.size() < kPathPart) {
+    return OpenAt2(root, relative.empty() ? "." : relative.c_str(), flags, kInRoot);
+  }
+  HostFd base;
+  size_t start = 0;
+  while (relative.size() - start >= kPathPart) {
+    const size_t cut = relative.rfind('/', start + kPathPart);
+    if (cut == std::string::npos || cut <= start) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    const std::string part = relative.substr(start, cut - start);
+    base = HostFd(base.valid()
+                      ? OpenAt2(base.get(), part.c_str(), O_PATH | O_DIRECTORY, kBeneathNoLinks)
+                      : OpenAt2(root, part.c_str(), O_PATH | O_DIRECTORY, kInRoot));
+    if (!base.valid()) return -1;
+    start = cut + 1;
+  }
+  return OpenAt2(base.get(), relative.c_str() + start, flags, kBeneathNoLinks);
 }
 
 std::string JoinHostNames(const std::string& parent, const std::string& name) {
@@ -67,7 +99,8 @@ HostFd OpenDriveFolder(char drive) {
   const int root = MachineRootFd();
   if (root < 0 || drive < 'A' || drive > 'Z') return HostFd();
   const char name[] = {'d', 'r', 'i', 'v', 'e', '_', static_cast<char>(drive - 'A' + 'a'), '\0'};
-  HostFd folder(openat(root, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  // On the machine folder's own mount: a folder mounted there is no drive.
+  HostFd folder(OpenAt2(root, name, O_PATH | O_NOFOLLOW, kBeneathNoLinks));
   struct stat status;
   if (!folder.valid() || fstat(folder.get(), &status) != 0 || !S_ISDIR(status.st_mode)) {
     return HostFd();

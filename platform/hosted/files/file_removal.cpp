@@ -1,4 +1,5 @@
-// Stands for DeleteFileA and RemoveDirectoryA on the machine's drive folders.
+// Stands for DeleteFileA, RemoveDirectoryA and deletion through a handle
+// (SetFileInformationByHandle) on the machine's drive folders.
 // Must not hand a host call any path that could leave a drive folder.
 #include <errno.h>
 #include <fcntl.h>
@@ -6,6 +7,8 @@
 
 #include "files/current_directory.h"
 #include "files/drive_folder.h"
+#include "files/file_call_observer.h"
+#include "files/file_handles.h"
 #include "files/file_in_use.h"
 #include "files/windows_path.h"
 #include "win32.h"
@@ -18,24 +21,42 @@ BOOL Answer(DWORD error) {
   return FALSE;
 }
 
-// A regular file still open under another process's lock.
-bool IsLockedFile(const DriveEntry& entry) {
-  if (!S_ISREG(entry.status.st_mode)) return false;
-  HostFd file(OpenDriveEntry(entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-  return file.valid() && IsLockedByAnotherProcess(file.get());
+// Why Windows would refuse to delete this file or link, or ERROR_SUCCESS. A
+// regular file that another process holds open, maps, runs or locks is in use;
+// open(flags) opens it for that probe. One we may not open is asked of /proc
+// alone; one whose open would have to wait for another process's lease is
+// held by that process.
+template <typename Open>
+DWORD RefusalToDeleteFile(const struct stat& status, Open open) {
+  // A symbolic link goes itself; what it points at is never looked at.
+  if (S_ISLNK(status.st_mode)) return ERROR_SUCCESS;
+  // The owner write bit stands for the read-only attribute, for root too.
+  if ((status.st_mode & S_IWUSR) == 0) return ERROR_ACCESS_DENIED;
+  if (IsRunningImage(status)) return ERROR_ACCESS_DENIED;
+  if (!S_ISREG(status.st_mode)) return ERROR_SUCCESS;
+  HostFd file(open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.valid()) {
+    return errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : FileInUseError(-1, status);
+  }
+  struct stat now;
+  if (fstat(file.get(), &now) != 0 || !S_ISREG(now.st_mode)) return ERROR_SUCCESS;
+  return FileInUseError(file.get(), now);
 }
 
 // Why Windows would refuse to delete this file, or ERROR_SUCCESS.
 DWORD RefusalToDelete(const DriveEntry& entry, const WindowsPath& path) {
   if (entry.name.empty() || S_ISDIR(entry.status.st_mode)) return ERROR_ACCESS_DENIED;
   if (path.trailingSeparator) return ERROR_INVALID_NAME;
-  // A symbolic link goes itself; what it points at is never looked at.
-  if (S_ISLNK(entry.status.st_mode)) return ERROR_SUCCESS;
-  // The owner write bit stands for the read-only attribute, for root too.
-  if ((entry.status.st_mode & S_IWUSR) == 0) return ERROR_ACCESS_DENIED;
-  if (IsRunningImage(entry.status)) return ERROR_ACCESS_DENIED;
-  if (IsLockedFile(entry)) return ERROR_SHARING_VIOLATION;
-  return ERROR_SUCCESS;
+  return RefusalToDeleteFile(entry.status,
+                             [&entry](int flags) { return OpenDriveEntry(entry, flags); });
+}
+
+// Removes an empty directory; Windows holds a current directory open without
+// sharing its deletion.
+DWORD RemoveEmptyDirectory(int parent, const std::string& name, const struct stat& status) {
+  if (IsCurrentDirectoryOfAProcess(status)) return ERROR_SHARING_VIOLATION;
+  return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? ERROR_SUCCESS
+                                                           : WindowsErrorForEntry(errno);
 }
 
 DWORD DeleteFileOnMachine(const WindowsPath& path) {
@@ -66,16 +87,44 @@ DWORD RemoveDirectoryOnMachine(const WindowsPath& path) {
   if (entry.name.empty()) return ERROR_ACCESS_DENIED;  // a drive's root never goes
   if (S_ISLNK(entry.status.st_mode)) return RemoveDirectoryLink(entry);
   if (!S_ISDIR(entry.status.st_mode)) return ERROR_DIRECTORY;
-  // Windows holds the current directory open without sharing its deletion.
-  if (IsHostCurrentDirectory(entry.status)) return ERROR_SHARING_VIOLATION;
-  return unlinkat(entry.parent.get(), entry.name.c_str(), AT_REMOVEDIR) == 0
-             ? ERROR_SUCCESS
-             : WindowsErrorForEntry(errno);
+  return RemoveEmptyDirectory(entry.parent.get(), entry.name, entry.status);
+}
+
+// Deletes the entry a handle holds, as Windows does once its last handle
+// closes (here at once). The stand-in can't delete by descriptor: an entry
+// moved since it was opened, a drive root and a link's target are refused.
+DWORD DeleteHeldEntry(const HostedFile& file) {
+  struct stat now;
+  struct stat held;
+  if (!file.parent.valid() ||
+      fstatat(file.parent.get(), file.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      fstat(file.entry.get(), &held) != 0 || now.st_dev != held.st_dev ||
+      now.st_ino != held.st_ino) {
+    return ERROR_ACCESS_DENIED;
+  }
+  if (S_ISDIR(now.st_mode)) return RemoveEmptyDirectory(file.parent.get(), file.name, now);
+  const DWORD refusal = RefusalToDeleteFile(
+      now, [&file](int flags) { return openat(file.parent.get(), file.name.c_str(), flags); });
+  if (refusal != ERROR_SUCCESS) return refusal;
+  return unlinkat(file.parent.get(), file.name.c_str(), 0) == 0 ? ERROR_SUCCESS
+                                                                : WindowsErrorForEntry(errno);
 }
 
 }  // namespace
 
+BOOL WINAPI SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS infoClass,
+                                       LPVOID info, DWORD size) {
+  HostedFile* file = HostedFileOf(handle);
+  if (file == nullptr) return FALSE;
+  if (infoClass != FileDispositionInfo || size < sizeof(FILE_DISPOSITION_INFO)) {
+    return Answer(ERROR_INVALID_PARAMETER);
+  }
+  if (!static_cast<const FILE_DISPOSITION_INFO*>(info)->DeleteFile) return TRUE;
+  return Answer(DeleteHeldEntry(*file));
+}
+
 BOOL WINAPI DeleteFileA(LPCSTR fileName) {
+  ObserveFileCall("DeleteFileA", fileName);
   WindowsPath path;
   DWORD error = ParseWindowsPath(fileName, HostedCurrentDirectory(), &path);
   if (error == ERROR_SUCCESS && path.reservedDevice) error = ERROR_INVALID_PARAMETER;
@@ -84,6 +133,7 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName) {
 }
 
 BOOL WINAPI RemoveDirectoryA(LPCSTR pathName) {
+  ObserveFileCall("RemoveDirectoryA", pathName);
   WindowsPath path;
   DWORD error = ParseWindowsPath(pathName, HostedCurrentDirectory(), &path);
   if (error == ERROR_SUCCESS && path.reservedDevice) error = ERROR_INVALID_HANDLE;

@@ -6,6 +6,12 @@
 #define FALSE 0
 #define MAX_PATH 260
 
+// Standard access rights, for files and keys alike.
+#define DELETE 0x00010000L
+#define READ_CONTROL 0x00020000L
+#define WRITE_DAC 0x00040000L
+#define WRITE_OWNER 0x00080000L
+
 #include "win32_errors.h"
 
 #ifndef RC_INVOKED
@@ -32,6 +38,7 @@ typedef intptr_t INT_PTR;
 typedef intptr_t LONG_PTR;
 typedef uintptr_t UINT_PTR;
 typedef uintptr_t ULONG_PTR;
+typedef ULONG_PTR SIZE_T;
 typedef DWORD* LPDWORD;
 struct HINSTANCE__;
 typedef struct HINSTANCE__* HINSTANCE;

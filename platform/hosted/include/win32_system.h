@@ -1,5 +1,5 @@
-// Kernel services: the system and Windows directories, environment, files,
-// the one library the program loads, the version and the process's session.
+// Kernel services: the system and Windows directories, environment, files by
+// path, modules, the version, the process's session and its mitigation policies.
 #ifndef MARLUN_HOSTED_WIN32_SYSTEM_H
 #define MARLUN_HOSTED_WIN32_SYSTEM_H
 
@@ -14,11 +14,28 @@ DWORD WINAPI GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
 BOOL WINAPI DeleteFileA(LPCSTR fileName);
 BOOL WINAPI RemoveDirectoryA(LPCSTR pathName);
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
+HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 DWORD WINAPI GetVersion(void);
 DWORD WINAPI GetCurrentProcessId(void);
 BOOL WINAPI ProcessIdToSessionId(DWORD processId, DWORD* sessionId);
 }
+
+typedef enum _PROCESS_MITIGATION_POLICY {
+  ProcessRedirectionTrustPolicy = 16,
+} PROCESS_MITIGATION_POLICY;
+
+// The policy's flags word, by its bits (Windows also names the whole word Flags).
+typedef struct _PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY {
+  DWORD EnforceRedirectionTrust : 1;
+  DWORD AuditRedirectionTrust : 1;
+  DWORD ReservedFlags : 30;
+} PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY;
+
+// Declared for its type only: the stand-in, like Windows before 10 22H2, does
+// not offer it through GetProcAddress.
+extern "C" BOOL WINAPI SetProcessMitigationPolicy(PROCESS_MITIGATION_POLICY policy, LPVOID buffer,
+                                                  SIZE_T length);
 
 #endif  // RC_INVOKED
 #endif

@@ -1,6 +1,8 @@
-// Stands for LoadLibraryA and GetProcAddress. The only library there is the
-// common controls, and only by its full path in the system directory: a bare
-// name or any other folder finds nothing, as a planted copy must not be found.
+// Stands for LoadLibraryA, GetModuleHandleA and GetProcAddress. The only
+// library that loads is the common controls, and only by its full path in the
+// system directory: a bare name or any other folder finds nothing, as a
+// planted copy must not be found. kernel32 is always there, and offers the
+// file and session calls that older Windows lack.
 #include <string.h>
 
 #include <string>
@@ -12,6 +14,17 @@ namespace {
 
 // The common controls' module handle; no image lies behind it.
 const HMODULE kCommonControls = reinterpret_cast<HMODULE>(0xC0C0000);
+const HMODULE kKernel = reinterpret_cast<HMODULE>(0x7C800000);
+
+struct Export {
+  const char* name;
+  FARPROC address;
+};
+
+template <typename Function>
+FARPROC AsFarProc(Function function) {
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
 
 std::string CommonControlsPath() {
   char system[MAX_PATH];
@@ -30,14 +43,29 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
   return nullptr;
 }
 
+HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName) {
+  if (moduleName != nullptr && EqualIgnoringAsciiCase(moduleName, "kernel32.dll")) return kKernel;
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
-  if (module != kCommonControls) {
+  const Export commonControls[] = {{"InitCommonControls", AsFarProc(&InitCommonControls)}};
+  const Export kernel[] = {
+      {"GetFinalPathNameByHandleA", AsFarProc(&GetFinalPathNameByHandleA)},
+      {"SetFileInformationByHandle", AsFarProc(&SetFileInformationByHandle)},
+      {"ProcessIdToSessionId", AsFarProc(&ProcessIdToSessionId)},
+  };
+  const bool known = module == kCommonControls || module == kKernel;
+  if (!known) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  if (strcmp(procName, "InitCommonControls") != 0) {
-    SetLastError(ERROR_PROC_NOT_FOUND);
-    return nullptr;
+  const Export* first = module == kKernel ? kernel : commonControls;
+  const size_t count = module == kKernel ? sizeof kernel / sizeof *kernel : 1;
+  for (size_t i = 0; i < count; ++i) {
+    if (strcmp(procName, first[i].name) == 0) return first[i].address;
   }
-  return reinterpret_cast<FARPROC>(&InitCommonControls);
+  SetLastError(ERROR_PROC_NOT_FOUND);
+  return nullptr;
 }

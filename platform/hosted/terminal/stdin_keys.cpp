@@ -3,19 +3,33 @@
 #include "terminal/stdin_keys.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "core/ascii.h"
 
 namespace {
 
+// Reads what standard input has, waiting for it; only the end (a read of
+// no bytes) or a hard error ends the input. A non-blocking input (a terminal
+// left so, a pipe opened so) is waited for with poll.
+ssize_t ReadWaiting(char* bytes, size_t size) {
+  for (;;) {
+    const ssize_t count = read(STDIN_FILENO, bytes, size);
+    if (count >= 0) return count;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd ready = {STDIN_FILENO, POLLIN, 0};
+      poll(&ready, 1, -1);
+    } else if (errno != EINTR) {
+      return -1;
+    }
+  }
+}
+
 void PollStdin(void*, bool wait) {
   if (!wait) return;
   char bytes[256];
-  ssize_t count;
-  do {
-    count = read(STDIN_FILENO, bytes, sizeof bytes);
-  } while (count < 0 && errno == EINTR);
+  const ssize_t count = ReadWaiting(bytes, sizeof bytes);
   if (count <= 0) EndForLackOfInput();
   for (const KeyAction& action : DecodeKeyBytes(bytes, static_cast<size_t>(count))) {
     QueueKeyAction(action);

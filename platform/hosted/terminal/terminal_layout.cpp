@@ -8,47 +8,16 @@ constexpr int kCloseBoxWidth = 3;
 
 int CellColumn(int pixels) { return (pixels + kCellWidth / 2) / kCellWidth; }
 
-std::string Centred(const std::string& text, int width) {
-  if (width <= 0) return std::string();
-  const std::string shown = text.substr(0, static_cast<size_t>(width));
-  const int left = (width - static_cast<int>(shown.size())) / 2;
-  std::string cells(static_cast<size_t>(width), ' ');
-  cells.replace(static_cast<size_t>(left), shown.size(), shown);
-  return cells;
-}
-
-std::string Padded(const std::string& text, int width) {
-  std::string cells = text.substr(0, static_cast<size_t>(width > 0 ? width : 0));
-  cells.resize(static_cast<size_t>(width > 0 ? width : 0), ' ');
-  return cells;
-}
-
-// "[####....]": the filled share of the range, rounded down.
-std::string BarCells(const WindowView& bar, int width) {
-  if (width < 2) return Padded("", width);
-  const int inner = width - 2;
-  const int span = bar.rangeMax - bar.rangeMin;
-  int filled = span > 0 ? (bar.position - bar.rangeMin) * inner / span : 0;
-  if (filled < 0) filled = 0;
-  if (filled > inner) filled = inner;
-  return "[" + std::string(static_cast<size_t>(filled), '#') +
-         std::string(static_cast<size_t>(inner - filled), '.') + "]";
-}
-
-// "[  OK  ]" usable, "[> OK <]" focused, "(  OK  )" disabled.
-std::string ButtonCells(const WindowView& button, int width) {
-  if (width < 4) return Padded(button.text, width);
-  if (!button.enabled) return "(" + Centred(button.text, width - 2) + ")";
-  if (button.focused) return "[>" + Centred(button.text, width - 4) + "<]";
-  return "[" + Centred(button.text, width - 2) + "]";
-}
-
-std::string ItemCells(const WindowView& control, int width) {
-  switch (control.kind) {
-    case WindowKind::Progress: return BarCells(control, width);
-    case WindowKind::Button: return ButtonCells(control, width);
-    default: return Padded(control.text, width);
+// The control paints its own cells (its class knows how it looks).
+void PaintItem(HWND control, CellItem* item) {
+  CellPaint paint;
+  paint.width = item->width;
+  if (!SendMessageA(control, kPaintCellsMessage, 0, reinterpret_cast<LPARAM>(&paint)) ||
+      static_cast<int>(paint.cells.size()) != item->width) {
+    paint.cells = PaddedCells(paint.cells, item->width);
   }
+  item->cells = paint.cells;
+  item->style = paint.style;
 }
 
 bool PlaceItem(const WindowView& dialog, HWND control, int clientCols, int clientRows,
@@ -63,7 +32,7 @@ bool PlaceItem(const WindowView& dialog, HWND control, int clientCols, int clien
   item->row = kClientTopRow + middle;
   item->col = 1 + left;
   item->width = right - left;
-  item->cells = ItemCells(item->window, item->width);
+  PaintItem(control, item);
   return true;
 }
 
@@ -80,7 +49,7 @@ bool LayOutDialog(HWND dialog, DialogLayout* layout) {
   layout->width = clientCols + 2;
   layout->height = clientRows + kClientTopRow + 1;
   const int captionWidth = clientCols - kCloseBoxWidth - 1;
-  layout->caption = " " + Padded(view.text, captionWidth) + kCloseBox;
+  layout->caption = " " + PaddedCells(view.text, captionWidth) + kCloseBox;
   layout->items.clear();
   for (HWND control : ChildWindows(dialog)) {
     CellItem item;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "win32.h"
+#include "windowing/cell_paint.h"
 #include "windowing/window_view.h"
 
 constexpr int kCellWidth = 6;
@@ -19,7 +20,8 @@ struct CellItem {
   int row = 0;  // within the dialog's cells, frame included
   int col = 0;
   int width = 0;
-  std::string cells;  // what is drawn, exactly `width` characters
+  std::string cells;  // what is drawn, exactly `width` characters, as the control paints it
+  CellStyle style = CellStyle::Normal;
 };
 
 struct DialogLayout {

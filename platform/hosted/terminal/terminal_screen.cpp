@@ -6,7 +6,9 @@
 
 #include <curses.h>
 #include <stdio.h>
+#include <string.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "core/ascii.h"
@@ -28,6 +30,12 @@ unsigned g_drawnRevision = 0;
 DialogLayout g_layout;
 int g_top = 0;  // where the dialog's top-left cell is in the terminal
 int g_left = 0;
+
+// What gives the terminal back from a signal handler, where ncurses can't be
+// called: the settings from before the screen, and the bytes that leave it.
+struct termios g_shellSettings;
+char g_leaveBytes[256];
+size_t g_leaveLength = 0;
 // Plain ASCII, so the frame reads the same in every terminal and locale.
 void DrawRule(int row) {
   mvaddch(row, g_left, '+');
@@ -50,10 +58,13 @@ void DrawFrame() {
 }
 
 attr_t ItemAttributes(const CellItem& item) {
-  if (item.window.kind != WindowKind::Button) return A_NORMAL;
-  if (!item.window.enabled) return A_DIM;
-  if (item.window.pushed) return A_REVERSE;
-  return item.window.focused ? A_BOLD : A_NORMAL;
+  switch (item.style) {
+    case CellStyle::Dim: return A_DIM;
+    case CellStyle::Reverse: return A_REVERSE;
+    case CellStyle::Bold: return A_BOLD;
+    case CellStyle::Normal: break;
+  }
+  return A_NORMAL;
 }
 
 void DrawDialog() {
@@ -149,6 +160,40 @@ void RepaintTerminal(void*) {
 
 const WindowingHost kTerminalHost = {nullptr, PollTerminal, RepaintTerminal};
 
+void AddLeaveBytes(const char* capabilityName) {
+  char name[8];
+  snprintf(name, sizeof name, "%s", capabilityName);
+  const char* bytes = tigetstr(name);
+  if (bytes == nullptr || bytes == reinterpret_cast<char*>(-1)) return;
+  const size_t length = strlen(bytes);
+  if (length > sizeof g_leaveBytes - g_leaveLength) return;
+  memcpy(g_leaveBytes + g_leaveLength, bytes, length);
+  g_leaveLength += length;
+}
+
+// The screen's way out, noted while ncurses may still be asked: mouse reports
+// off, the keypad's normal mode, the normal screen, the cursor, plain text.
+void NoteLeaveBytes() {
+  g_leaveLength = 0;
+  static const char kMouseOff[] = "\033[?1000l\033[?1002l\033[?1006l";
+  char mouse[8] = "kmous";
+  const char* mouseKey = tigetstr(mouse);
+  if (mouseKey != nullptr && mouseKey != reinterpret_cast<char*>(-1)) {
+    memcpy(g_leaveBytes, kMouseOff, sizeof kMouseOff - 1);
+    g_leaveLength = sizeof kMouseOff - 1;
+  }
+  for (const char* capability : {"rmkx", "rmcup", "cnorm", "sgr0"}) AddLeaveBytes(capability);
+}
+
+// Async-signal-safe: only tcsetattr and write.
+void GiveBackAtOnce() {
+  if (g_screen == nullptr) return;
+  if (write(STDOUT_FILENO, g_leaveBytes, g_leaveLength) < 0) {
+    // Nothing more can be done from a handler.
+  }
+  tcsetattr(STDOUT_FILENO, TCSAFLUSH, &g_shellSettings);
+}
+
 // A terminal whose description is known and can move the cursor; a dumb or
 // unknown one can't. Asked before the screen is made, which on an unknown
 // terminal would fail and keep memory it never gives back.
@@ -166,10 +211,12 @@ bool CanDraw() {
 
 const WindowingHost* StartTerminalScreen() {
   if (!CanDraw()) return nullptr;
+  if (tcgetattr(STDOUT_FILENO, &g_shellSettings) != 0) return nullptr;
   set_escdelay(25);
   g_screen = newterm(nullptr, stdout, stdin);
   if (g_screen == nullptr) return nullptr;
-  CatchTerminationSignals(StopTerminalScreen);
+  NoteLeaveBytes();
+  CatchTerminationSignals(StopTerminalScreen, GiveBackAtOnce);
   raw();
   noecho();
   nonl();

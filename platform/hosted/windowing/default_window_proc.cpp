@@ -1,9 +1,11 @@
 // Stands for the default window procedure: window text, Alt+F4 and the
-// close command, for every window class that does not handle them itself.
+// close command, and the text as the window's cells, for every window class
+// that does not handle them itself.
 #include "windowing/default_window_proc.h"
 
 #include <string.h>
 
+#include "windowing/cell_paint.h"
 #include "windowing/message_queue.h"
 #include "windowing/window_messages.h"
 #include "windowing/window_tree.h"
@@ -37,6 +39,14 @@ LRESULT OnSystemKey(HWND window, WPARAM key, LPARAM flags) {
   return 0;
 }
 
+LRESULT PaintText(const Window& window, LPARAM paint) {
+  CellPaint* cells = reinterpret_cast<CellPaint*>(paint);
+  if (cells == nullptr) return FALSE;
+  cells->cells = PaddedCells(window.text, cells->width);
+  cells->style = CellStyle::Normal;
+  return TRUE;
+}
+
 LRESULT OnSystemCommand(HWND window, WPARAM command) {
   if ((command & kSystemCommandMask) == SC_CLOSE) return SendMessageA(window, WM_CLOSE, 0, 0);
   return 0;
@@ -54,6 +64,7 @@ LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SYSKEYDOWN: return OnSystemKey(window, wParam, lParam);
     case WM_SYSCOMMAND: return OnSystemCommand(window, wParam);
     case WM_CLOSE: DestroyWindow(window); return 0;
+    case kPaintCellsMessage: return PaintText(*record, lParam);
     default: return 0;
   }
 }

@@ -41,11 +41,10 @@ Window* FindWindowRecord(HWND window) {
   return record;
 }
 
-Window& AddWindow(WindowKind kind, WindowProcedure procedure, HWND parent) {
+Window& AddWindow(WindowProcedure procedure, HWND parent) {
   auto record = std::make_unique<Window>();
   record->handle = reinterpret_cast<HWND>(g_nextHandle);
   g_nextHandle += 4;
-  record->kind = kind;
   record->procedure = procedure;
   record->parent = parent;
   Window& added = *record;

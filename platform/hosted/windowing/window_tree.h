@@ -1,16 +1,15 @@
 // The hosted windows: one record per window, its handle, and the tree they form.
 // Internal to the stand-in; the program sees only HWND values. Knows no window
-// class: each record carries the procedure its class handed over.
+// class: each record carries the procedure its class handed over, and the
+// state that class keeps of its own.
 #ifndef MARLUN_HOSTED_WINDOW_TREE_H
 #define MARLUN_HOSTED_WINDOW_TREE_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "win32.h"
-
-// What a window is, for the screens that draw it; messages go to its procedure.
-enum class WindowKind { Dialog, Button, Static, Progress };
 
 // A window procedure, as its class hands it over when a window is made.
 using WindowProcedure = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -23,7 +22,6 @@ struct FrameInsets {
 struct Window {
   HWND handle = nullptr;
   HWND parent = nullptr;
-  WindowKind kind = WindowKind::Static;
   WindowProcedure procedure = nullptr;
   DWORD style = 0;
   DWORD exStyle = 0;
@@ -31,20 +29,26 @@ struct Window {
   std::string text;
   RECT rect = {0, 0, 0, 0};  // in the parent's client coordinates; screen for top level
   FrameInsets frame = {0, 0, 0, 0};
-  std::vector<HWND> children;  // in creation order, which is the tab order
-  DLGPROC dialogProc = nullptr;
-  HWND savedFocus = nullptr;  // a dialog's focused control while it is inactive
-  bool pushed = false;        // a button held down by Space or the mouse
-  int position = 0;           // a progress bar's position within its range
-  int rangeMin = 0;
-  int rangeMax = 100;
+  std::vector<HWND> children;        // in creation order, which is the tab order
+  HWND savedFocus = nullptr;         // a top-level window's focused control while it is inactive
+  std::shared_ptr<void> classState;  // what the window's class keeps of its own
 };
+
+// The state that the window's class keeps, made on first use, when the window
+// is of the class whose procedure is classProcedure; null for a window of
+// another class (that class's procedure called on it), whose state is its own.
+template <typename State>
+State* ClassStateOf(Window& window, WindowProcedure classProcedure) {
+  if (window.procedure != classProcedure) return nullptr;
+  if (window.classState == nullptr) window.classState = std::make_shared<State>();
+  return static_cast<State*>(window.classState.get());
+}
 
 // The record of a live window, or null (and ERROR_INVALID_WINDOW_HANDLE) for any other value.
 Window* FindWindowRecord(HWND window);
 
 // Creates a record with a fresh handle, added as the last child of its parent.
-Window& AddWindow(WindowKind kind, WindowProcedure procedure, HWND parent);
+Window& AddWindow(WindowProcedure procedure, HWND parent);
 
 // Removes a window and its descendants (after WM_DESTROY to each) from the tree.
 void RemoveWindowTree(HWND window);

@@ -2,13 +2,11 @@
 #include "windowing/window_view.h"
 
 #include "windowing/window_geometry.h"
-#include "windowing/window_messages.h"
 
 bool ViewWindow(HWND window, WindowView* view) {
   const Window* record = FindWindowRecord(window);
   if (record == nullptr || view == nullptr) return false;
   view->handle = window;
-  view->kind = record->kind;
   view->id = record->id;
   view->text = record->text;
   ScreenRect(window, &view->rect);
@@ -18,12 +16,6 @@ bool ViewWindow(HWND window, WindowView* view) {
   view->visible = IsVisibleInTree(window);
   view->enabled = IsEnabledInTree(window);
   view->focused = FocusWindow() == window;
-  view->pushed = record->pushed;
-  view->isDefault =
-      record->kind == WindowKind::Button && (record->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
-  view->position = record->position;
-  view->rangeMin = record->rangeMin;
-  view->rangeMax = record->rangeMax;
   return true;
 }
 

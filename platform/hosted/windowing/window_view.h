@@ -11,7 +11,6 @@
 
 struct WindowView {
   HWND handle = nullptr;
-  WindowKind kind = WindowKind::Static;
   int id = 0;
   std::string text;
   RECT rect = {0, 0, 0, 0};    // screen pixels
@@ -19,9 +18,6 @@ struct WindowView {
   bool visible = false;        // itself and every ancestor
   bool enabled = false;        // itself and every ancestor
   bool focused = false;
-  bool pushed = false;
-  bool isDefault = false;  // a BS_DEFPUSHBUTTON
-  int position = 0, rangeMin = 0, rangeMax = 100;
 };
 
 bool ViewWindow(HWND window, WindowView* view);

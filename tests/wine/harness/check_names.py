@@ -1,5 +1,6 @@
 """The names of the passed checks in a run's report, scenario by scenario:
-each "ok" line without what an end state lists. Given a second report, the
+each "ok" line without what an end state lists (and without the count of
+traced file calls). Given a second report, the
 names that one has and the other lacks. tests/wine/check_names.txt is such a
 report of names only.
 
@@ -16,7 +17,8 @@ def check_names(report):
     for line in open(report, encoding="utf-8", errors="replace"):
         match = re.match(r"ok +(.*?)\n?$", line)
         if match:
-            names[re.sub(r"(: end state).*", r"\1", match.group(1))] += 1
+            name = re.sub(r"(: end state).*", r"\1", match.group(1))
+            names[re.sub(r": \d+ file calls traced", ": N file calls traced", name)] += 1
     return names
 
 

@@ -8,8 +8,12 @@ name, data); paths are Windows paths with a drive, keys start with HKLM\\ or
 HKCU\\. A value's data is a string (REG_SZ) or an int (REG_DWORD).
 """
 
+import errno
+import fcntl
 import os
 import shutil
+import signal
+import time
 
 ROOT_NAMES = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
 
@@ -217,6 +221,40 @@ def write_files(machine, items, read_only=(), exe=None, exe_from=None):
         path = host_path(machine, windows_path)
         if os.path.lexists(path):
             os.chmod(path, os.stat(path).st_mode & ~0o222)
+
+
+F_SETLEASE = getattr(fcntl, "F_SETLEASE", 1024)
+F_SETSIG = getattr(fcntl, "F_SETSIG", 10)
+
+
+def wait_until_let_go(folder, seconds=5):
+    """Waits until no other process holds a file under folder. Another lane's
+    child, forked while this lane had a file open for writing and not yet
+    started, holds it for a moment, and the hosted program rightly takes a file
+    another process holds for one in use. A write lease is granted only on a
+    file no one else holds (its break would be signalled with SIGURG, ignored)."""
+    deadline = time.monotonic() + seconds
+    for base, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(base, name)
+            if os.path.islink(path) or not os.path.isfile(path):
+                continue
+            while True:
+                try:
+                    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+                except OSError:
+                    break
+                try:
+                    fcntl.fcntl(fd, F_SETSIG, signal.SIGURG)
+                    fcntl.fcntl(fd, F_SETLEASE, fcntl.F_WRLCK)
+                    fcntl.fcntl(fd, F_SETLEASE, fcntl.F_UNLCK)
+                    break
+                except OSError as error:
+                    if error.errno != errno.EAGAIN or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.005)
+                finally:
+                    os.close(fd)
 
 
 def make_link(machine, path, target):

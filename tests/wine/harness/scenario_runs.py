@@ -13,8 +13,10 @@ from wine import WineMachine, windows_path_of
 
 # The library calls that Wine's relay trace shows for the program.
 TRACED_LOADS = "kernel32.SetDefaultDllDirectories;kernel32.LoadLibraryA;kernel32.LoadLibraryExA"
-# The file calls that take a path, for a scenario that traces them.
-TRACED_FILES = "kernel32.GetFullPathNameA;kernel32.CreateFileA;kernel32.DeleteFileA;kernel32.RemoveDirectoryA"
+# The file calls that take a path, and the request for RedirectionGuard, for a
+# scenario that traces them.
+TRACED_FILES = ("kernel32.GetFullPathNameA;kernel32.CreateFileA;kernel32.DeleteFileA;kernel32.RemoveDirectoryA;"
+                "kernel32.SetProcessMitigationPolicy")
 EXPECTED_LOADS = 'SetDefaultDllDirectories(00000800) LoadLibraryA("C:\\\\windows\\\\system32\\\\comctl32.dll") '
 
 
@@ -66,9 +68,14 @@ def check_file_trace(name, trace):
     calls = len(re.findall(r"Call KERNEL32\.(?:GetFullPathNameA|CreateFileA|DeleteFileA|RemoveDirectoryA)\(", trace))
     servers = re.findall(r'Call KERNEL32\.[A-Za-z]+\([0-9a-f]{8} "(?:\\\\|/)(?:\\\\|/)[^\n]*', trace)[:3]
     what = "%d file calls traced, none with a path that names a server" % calls
-    if calls > 0 and not servers:
-        return "ok   %s: %s" % (name, what)
-    return "FAIL %s: %s (%s)" % (name, what, "; ".join(servers) or "no calls")
+    lines = ["ok   %s: %s" % (name, what) if calls > 0 and not servers else
+             "FAIL %s: %s (%s)" % (name, what, "; ".join(servers) or "no calls")]
+    # ProcessRedirectionTrustPolicy (16), before any file call.
+    first = re.search(r"Call KERNEL32\.(SetProcessMitigationPolicy\([0-9a-f]{8},|GetFullPathNameA\()", trace)
+    guarded = first is not None and first.group(1) == "SetProcessMitigationPolicy(00000010,"
+    what = "RedirectionGuard asked for before the first file call"
+    lines.append("ok   %s: %s" % (name, what) if guarded else "FAIL %s: %s" % (name, what))
+    return lines
 
 
 def run_wine(scenario, options, folder, shot=None):
@@ -109,7 +116,7 @@ def run_wine(scenario, options, folder, shot=None):
         if scenario.trace_loads:
             lines.append(check_load_trace(scenario.name, trace))
         if scenario.trace_files:
-            lines.append(check_file_trace(scenario.name, trace))
+            lines += check_file_trace(scenario.name, trace)
         return lines
     finally:
         wine.close()
@@ -153,6 +160,7 @@ def run_hosted(scenario, options, folder):
     env.update(MARLUN_MACHINE=folder, windir="C:\\windows")
     if not scenario.profile_unset:
         env["USERPROFILE"] = scenario.profile
+    machine.wait_until_let_go(folder)
     held = None
     if scenario.hold:
         # A file in use: an flock held here, not inherited by the program.

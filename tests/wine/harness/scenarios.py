@@ -220,11 +220,12 @@ def _long_paths(b):
     b.s.file(b.desktop + "\\marlith.lnk")
     b.run_from(b.elsewhere)
     # 263 characters (doc\README.HTM, every data file) are refused; 260
-    # (doc\LICENSE, marlith.exe) and fewer are accepted.
+    # (doc\LICENSE, marlith.exe) open, but where they are can't be told in
+    # MAX_PATH characters, so they stay too, as on Windows; 259 and fewer go.
     for item in list(b.s.items):
         path = item[1]
-        if (path.startswith(folder + "\\data\\") or path in (folder + "\\data", folder + "\\doc", folder)
-                and item[0] == "dir" or path == folder + "\\doc\\README.HTM"):
+        if (path.startswith((folder + "\\data\\", folder + "\\doc\\")) or path == folder + "\\marlith.exe"
+                or path in (folder + "\\data", folder + "\\doc", folder) and item[0] == "dir"):
             b.s.keep("%s %s" % item[:2])
 
 
@@ -391,14 +392,15 @@ def _two_trailing_dots(b):
     # of the periods a directory name ends in, so "Marlith.." names
     # "Marlith.", while as the last name all its periods go. Windows from
     # Vista on keeps "Marlith..", as the stand-in does.
+    # A step of the walk to a row's target is named by itself, so "Marlith."
+    # would be Marlith there: the rows that pass through it are refused.
     b.s.hosted_differs = "the stand-in keeps Marlith.. as Windows does"
     b.s.tail = b.install + ".."
     b.package()
     b.s.file(b.install + ".\\doc\\LICENSE")
     b.s.file(b.install + "..\\doc\\README.HTM")
     b.run_from(b.elsewhere)
-    gone = b.install + ".\\doc\\LICENSE"
-    b.keep_files_and_dirs(unless=lambda item: item[1].startswith(b.desktop) or item[1] == gone)
+    b.keep_files_and_dirs(unless=lambda item: item[1].startswith(b.desktop))
 
 
 def _three_dots_name(b):
@@ -421,6 +423,107 @@ def _device_namespace_tail(b):
     b.s.hosted_differs = "the stand-in refuses \\\\?\\ paths"
     b.s.tail = "\\\\?\\" + b.install
     b.package()
+    b.run_from(b.elsewhere)
+
+
+# Scenarios with links that an ordinary user planted on the way to the rows'
+# targets. Each link leads to the scenario's Out folder, which holds a file of
+# every name the rows would remove there: all of them must stay, and the rows
+# elsewhere still act. The link itself is no checked item: where a row's own
+# target is a link, Windows (and the stand-in) remove the link, while Wine
+# shows the program the link's target, so the row leaves it (README). The same
+# holds for the install directory when a link in it stays.
+
+def _drop_items(b, prefix):
+    """Leaves out the items at or below a Windows path (nothing is made there)."""
+    folded = prefix.lower()
+    b.s.items = [item for item in b.s.items
+                 if not (item[1].lower() == folded or item[1].lower().startswith(folded + "\\"))]
+
+
+def _linked_package(b, link, name):
+    """The package with a user's link at link to the Out folder's name; what
+    the package had at and below link is made below it instead and must stay."""
+    out = b.root + "\\Out\\" + name
+    before = list(b.s.items)
+    _drop_items(b, link)
+    for item in before:
+        if item[0] in ("file", "dir") and item[1].lower().startswith(link.lower()):
+            moved = (item[0], out + item[1][len(link):])
+            b.s.items.append(moved)
+            b.s.keep("%s %s" % moved)
+    b.s.links.append([link, out])
+
+
+def _package_files_but(b, name):
+    """The package's items in the install directory but those at and below
+    name and the install directory itself."""
+    saved = b.s.items
+    b.s.items = []
+    b.package_files(b.install)
+    b.s.file(b.install + "\\marlun.exe")
+    _drop_items(b, b.install + "\\" + name)
+    b.s.items = saved + b.s.items[1:]
+
+
+def _user_link_data(b):
+    b.package()
+    _linked_package(b, b.install + "\\data", "data")
+    _drop_items(b, b.install)  # no dir item of the install directory: it goes only with the link
+    _package_files_but(b, "data")
+    b.run_from(b.elsewhere)
+
+
+def _user_link_doc(b):
+    b.package()
+    _linked_package(b, b.install + "\\doc", "doc")
+    _drop_items(b, b.install)
+    _package_files_but(b, "doc")
+    b.run_from(b.elsewhere)
+
+
+def _user_link_install_dir(b):
+    b.package()
+    _linked_package(b, b.install, "Marlith")
+    b.run_from(b.elsewhere)
+
+
+def _user_link_parent(b):
+    b.package()
+    _linked_package(b, b.root + "\\Apps", "Apps")
+    b.run_from(b.elsewhere)
+
+
+def _user_link_profile(b):
+    other = b.root + "\\Profiles\\u1"
+    b.s.profile = other
+    b.package()
+    _drop_items(b, b.desktop)
+    b.s.file(other + "\\Desktop\\marlith.lnk")
+    _linked_package(b, other, "u1")
+    b.run_from(b.elsewhere)
+
+
+def _user_link_desktop(b):
+    other = b.root + "\\Profiles\\u1"
+    b.s.profile = other
+    b.package()
+    _drop_items(b, b.desktop)
+    b.s.file(other + "\\Desktop\\marlith.lnk")
+    _linked_package(b, other + "\\Desktop", "Desktop")
+    b.run_from(b.elsewhere)
+
+
+def _separator_tail(b):
+    # A tail of separators alone: the paths below it would name \\doc, a
+    # server. Wine's relay trace of the file calls must show none that starts
+    # with two separators, and decoys at the drive root stay.
+    b.s.tail, b.s.trace_files = "\\", True
+    b.package_files("C:")
+    b.s.items = [item for item in b.s.items if item != ("dir", "C:")]  # the drive root is no item
+    b.keep_files_and_dirs()
+    b.package_registry()
+    b.s.file(b.desktop + "\\marlith.lnk")
     b.run_from(b.elsewhere)
 
 
@@ -476,11 +579,22 @@ WHAT = {
     "wow64-from-install-dir": (_wow64_from_install_dir, "64-bit Windows, run from the install directory, OK clicked"),
     # Settled differences the random runs found between the hosted program and Wine.
     "two-trailing-dots": (_two_trailing_dots,
-                          "tail ending in two periods: Wine's paths below it name Marlith., the directory row Marlith"),
+                          "tail ending in two periods: no row acts below Marlith., nor on Marlith"),
     "three-dots-name": (_three_dots_name,
                         "tail whose last name is three periods: under Wine no path below it resolves"),
     "device-namespace-tail": (_device_namespace_tail,
                               "tail with the \\\\?\\ prefix: the paths it forms name the package's files"),
+    # Links that an ordinary user planted on the way to the rows' targets.
+    "user-link-data": (_user_link_data, "data is a user's link to another folder: the files there stay, the rest goes"),
+    "user-link-doc": (_user_link_doc, "doc is a user's link to another folder: the files there stay, the rest goes"),
+    "user-link-install-dir": (_user_link_install_dir,
+                              "the install directory is a user's link: nothing behind it goes, the entry and shortcut do"),
+    "user-link-parent": (_user_link_parent, "the install directory's parent is a user's link: nothing behind it goes"),
+    "user-link-profile": (_user_link_profile,
+                          "the profile is a user's link: the shortcut behind it stays, the package goes"),
+    "user-link-desktop": (_user_link_desktop,
+                          "the Desktop folder is a user's link: the shortcut behind it stays, the package goes"),
+    "separator-tail": (_separator_tail, "tail \\: no file call gets a path that names a server, the entry and shortcut go"),
 }
 
 

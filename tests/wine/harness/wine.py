@@ -101,8 +101,13 @@ class WineMachine:
             if line is None:
                 break
             if line.startswith("ask "):
-                self._answer(line[4:], shot)
-                process.stdin.write(b"done\n")
+                try:
+                    self._answer(line[4:], shot)
+                    answer = b"done\n"
+                except (OSError, ValueError, IndexError) as error:
+                    output.append("note runner: %s not done (%r)" % (line, error))
+                    answer = b"failed\n"
+                process.stdin.write(answer)
                 process.stdin.flush()
             else:
                 output.append(line)

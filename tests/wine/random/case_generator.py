@@ -23,6 +23,10 @@ SHORTCUT_PLACES = ["user", "profile", "windows", "root"]
 SHORTCUT_NAMES = ["marlith.lnk", "MARLITH.LNK", "Marlith.Lnk"]
 EXTRA_NAMES = ["notes.txt", "settings.cfg", "sub", "README.HTM.bak", "pic27.rgb", "LICENSE "]
 VALUE_NAMES = ["Publisher", "InstallLocation", "UninstallString2", "", "displayName2"]
+# Whether tails are drawn in their short (8.3) names (tests/wine/run
+# --short-tails): not in the seeded runs of the test command while marlun.exe
+# refuses a tail so written (README).
+SHORT_TAILS = False
 # Keys like the package's entry elsewhere in the registry: no row may touch them.
 ELSEWHERE_KEYS = ["HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith",
                   "HKLM\\SOFTWARE\\marlith", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\marlith",
@@ -47,6 +51,8 @@ DEFAULT_CASE = {
     "values": [["UninstallString", "sz", None], ["DisplayName", "sz", "MARLITH"]],
     "subkeys": [],  # [name, [[value name, type, data]]] below the package key
     "siblings": [],  # [name, [[value name, type, data]]] beside the package key
+    "links": [],  # [where below the install directory ("..": its parent), "dir"|"file"]:
+    # an ordinary user's link there to a folder (or file) below C:\Linked
     "elsewhere": [],  # [key, [[value name, type, data]]] outside the Uninstall key
     "short_tail": False,  # the tail written with the short (8.3) names Windows gives
 }
@@ -125,6 +131,14 @@ def _spelled_sibling(seed, index, case):
         return None
     name = install[-1] + "".join(suffixes)
     return ["\\".join(install[:-1] + [name]) + "\\doc\\LICENSE", "file"]
+
+
+def _links(rng):
+    """Users' links on the way to the rows' targets, or as targets themselves."""
+    if rng.random() > 0.15:
+        return []
+    return [rng.choice([["data", "dir"], ["doc", "dir"], ["", "dir"], ["..", "dir"],
+                        ["marlith.exe", "file"], ["data\\pic07.rgb", "file"], ["doc\\LICENSE", "file"]])]
 
 
 def _spelling(rng):
@@ -243,6 +257,11 @@ def generate(seed, index):
     sibling = _spelled_sibling(seed, index, case)
     if sibling is not None and sibling not in case["decoys"]:
         case["decoys"].append(sibling)
+    case["links"] = _links(rng)
+    if case["links"]:
+        # Nothing of the program's own is placed behind a link.
+        case["exe"] = "elsewhere"
+        case["cwd"] = rng.choice(["root", "work"])
     held = [name for name in PACKAGE_FILES if name not in case["items"] and name != "marlun.exe"]
     if case["package"] == "full" and rng.random() < 0.1:
         case["held"] = rng.choice(held)
@@ -256,12 +275,12 @@ def generate(seed, index):
     # side gets it long.
     plain = (case["form"] == "absolute" and not case["spelling"] and case["install_exists"]
              and len("C:\\" + "\\".join(case["install"])) <= 240)
-    case["short_tail"] = plain and rng.random() < 0.5
+    case["short_tail"] = SHORT_TAILS and plain and rng.random() < 0.5
     return case
 
 
 LIST_FIELDS = ["spelling", "items", "extras", "decoys", "shortcuts", "values", "subkeys", "siblings",
-               "elsewhere"]
+               "elsewhere", "links"]
 
 
 def _reset(field):

@@ -118,6 +118,30 @@ def _spelled(entries, path):
     return path
 
 
+def _linked(case, install, entries):
+    """The entries with each link of the case in the place of what stood
+    there, which is made below C:\\Linked instead: a folder of package
+    names, or a file."""
+    for where, kind in case["links"]:
+        names = install.split("\\")
+        place = "\\".join(names[:-1]) if where == ".." else _join(install, where)
+        if not place:
+            continue
+        target = "Linked\\" + (place.rpartition("\\")[2] or "root")
+        inside = [e for e in entries if e[0].lower() == place.lower() or
+                  e[0].lower().startswith(place.lower() + "\\")]
+        entries = [e for e in entries if e not in inside]
+        if kind == "dir":
+            entries.append([target, "dir", False])
+            for path, entry_kind, read_only in inside:
+                if path.lower() != place.lower():
+                    entries.append([target + path[len(place):], entry_kind, read_only])
+        else:
+            entries.append([target, "file", False])
+        entries.append([place, "link", target])
+    return entries
+
+
 def machine_of(case, user):
     """Everything both runs need, as Windows paths below C:\\ without the drive."""
     install = _install_text(case)
@@ -141,6 +165,7 @@ def machine_of(case, user):
     if cwd:
         entries.append(["\\".join(cwd), "dir", False])
     entries.append([exe, "exe", False])
+    entries = _linked(case, install, entries)
     entries = _placed(entries)
     exe = _spelled(entries, exe)
     inside = case["exe"] != "elsewhere"

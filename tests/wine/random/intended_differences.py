@@ -24,11 +24,23 @@ def _names_ending_in_periods(case, machine, part, side, line):
     return part == "files" and any(name.endswith("..") and name != ".." for name in names)
 
 
+def _own_link(case, machine, part, side, line):
+    """A row whose own target is a user's link: Windows and the stand-in remove
+    the link; Wine shows the program the link's target, so the row leaves the
+    link, and with it the directories that hold it."""
+    if part != "files" or side != "wine" or not line.startswith(("l ", "d ")):
+        return False
+    path = line[2:].lower()
+    links = [e[0].lower() for e in machine["entries"] if e[1] == "link"]
+    return any(link == path or link.startswith(path + "\\") for link in links)
+
+
 # name -> test(case, machine, part, side, line): True when the line, found on
 # one side only, is this intended difference.
 INTENDED = {
     "device-namespace": _device_namespace,
     "names-ending-in-periods": _names_ending_in_periods,
+    "own-link": _own_link,
 }
 
 

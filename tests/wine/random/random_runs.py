@@ -24,6 +24,7 @@ import traceback
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 
+import case_generator  # noqa: E402
 from case_generator import describe, generate, simpler_changes  # noqa: E402
 from case_machine import UNINSTALL_PARENT, base_listing, machine_of, registry_listing  # noqa: E402
 from intended_differences import explained, check_readme_table  # noqa: E402
@@ -73,8 +74,15 @@ def scenario_of(machine, base_dirs):
     for path, _, _ in machine["entries"]:
         names = path.lower().split("\\")
         folders.update("\\".join(names[:depth]) for depth in range(1, len(names)))
+    files = set(path.lower() for path, kind, _ in machine["entries"] if kind == "file")
     for path, kind, read_only in machine["entries"]:
         folded = path.lower()
+        if kind == "link":
+            # Made last; where a file stands on its way there is no link.
+            names = folded.split("\\")
+            if not any("\\".join(names[:depth]) in files - folders for depth in range(1, len(names))):
+                scenario.links.append(["C:\\" + path, "C:\\" + read_only])
+            continue
         if (kind == "file" and folded in folders) or (kind == "dir" and folded in base_dirs):
             continue
         scenario.items.append((kind, "C:\\" + path))
@@ -104,7 +112,8 @@ def scenario_elsewhere(scenario):
 
 
 def walk_roots(scenario):
-    return [item[1] for item in scenario.items if item[0] in ("dir", "file")] + [scenario.exe]
+    return ([item[1] for item in scenario.items if item[0] in ("dir", "file")] + [scenario.exe] +
+            [path for path, _ in scenario.links])
 
 
 def below_drive(lines):
@@ -131,14 +140,13 @@ class Lane:
         its end state and takes it away again."""
         with open(self.description, "w", newline="\n") as out:
             out.write(machine_writer.description_text(scenario))
-        run = subprocess.run(
-            ["wine", self.options.program, "--exe", windows_path_of(self.options.exe),
-             windows_path_of(self.description)],
-            env=self.wine.env, timeout=90, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        output = run.stdout.decode("utf-8", "replace").replace("\r", "").splitlines()
+        # With the runner, which makes the case's links on the host.
+        output, returncode = self.wine.serve(
+            [self.options.program, "--runner", "--exe", windows_path_of(self.options.exe),
+             windows_path_of(self.description)], timeout=90)
         failures = ["FAIL " + line.split(" - ", 1)[-1].replace(" # ", " (", 1) + ")"
                     for line in output if line.startswith("not ok ")]
-        status = "exit %d" % run.returncode + "".join("; " + line for line in failures)
+        status = "exit %d" % returncode + "".join("; " + line for line in failures)
         state = [line[len("# state "):] for line in output if line.startswith("# state ")]
         shorts = [line.split("short tail: ", 1)[1] for line in output if "short tail: " in line]
         files = [line for line in state if line[:2] in ("d ", "f ", "l ")]
@@ -162,6 +170,7 @@ class Lane:
         if not scenario.profile_unset:
             env["USERPROFILE"] = scenario.profile
         program = machine_writer.host_path(folder, scenario.exe) if scenario.install else hosted
+        machine_writer.wait_until_let_go(folder)
         held = None
         if scenario.hold:
             held = os.open(machine_writer.host_path(folder, scenario.hold), os.O_RDONLY | os.O_CLOEXEC)
@@ -266,9 +275,11 @@ def main():
     parser.add_argument("--seed", required=True)
     parser.add_argument("--first", type=int, default=0)
     parser.add_argument("--bits", type=int, default=32)
+    parser.add_argument("--short-tails", action="store_true")
     parser.add_argument("--jobs", type=int, default=8)
     options = parser.parse_args()
     options.shrinks_left = SHRINKS
+    case_generator.SHORT_TAILS = options.short_tails
     problem = check_readme_table(options.readme)
     if problem:
         print("FAIL random: " + problem)

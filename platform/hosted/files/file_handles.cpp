@@ -1,0 +1,192 @@
+// Stands for CreateFileA (existing entries only), CloseHandle,
+// GetFileInformationByHandle, GetFinalPathNameByHandleA and GetFullPathNameA
+// on the machine's drive folders. A handle keeps its entry open by
+// descriptor; nothing here hands a host call a path that could leave a drive.
+#include "files/file_handles.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <set>
+
+#include "files/current_directory.h"
+#include "files/file_call_observer.h"
+#include "files/windows_path.h"
+#include "win32.h"
+
+namespace {
+
+std::mutex g_handlesMutex;
+std::set<HostedFile*>
+    g_handles;  // every handle CreateFileA gave and CloseHandle has not taken back
+
+std::string DescriptorPath(int fd) {
+  char link[64];
+  char path[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t length = readlink(link, path, sizeof path);
+  return length > 0 && static_cast<size_t>(length) < sizeof path ? std::string(path, length)
+                                                                 : std::string();
+}
+
+// A link is a reparse point, and a directory too when it leads to one inside the drive.
+DWORD AttributesOf(const struct stat& status, bool linkToDirectory) {
+  if (S_ISLNK(status.st_mode)) {
+    return FILE_ATTRIBUTE_REPARSE_POINT | (linkToDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0);
+  }
+  if (S_ISDIR(status.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  return (status.st_mode & S_IWUSR) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_ARCHIVE;
+}
+
+// Opens the entry a path names, as itself or through the links it names.
+DWORD OpenEntry(const WindowsPath& path, bool ownLink, HostedFile* file) {
+  DriveEntry entry;
+  const DWORD error = FindDriveEntry(path, &entry);
+  if (error != ERROR_SUCCESS) return error;
+  if (entry.name.empty()) {
+    file->entry = HostFd(fcntl(entry.parent.get(), F_DUPFD_CLOEXEC, 0));
+  } else if (S_ISLNK(entry.status.st_mode) && !ownLink) {
+    file->entry = HostFd(OpenDriveEntry(entry, O_PATH));
+  } else {
+    file->entry =
+        HostFd(openat(entry.parent.get(), entry.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    file->parent = std::move(entry.parent);
+    file->name = entry.name;
+  }
+  struct stat status;
+  if (!file->entry.valid() || fstat(file->entry.get(), &status) != 0) {
+    return WindowsErrorForEntry(errno);
+  }
+  const bool linkToDirectory =
+      S_ISLNK(status.st_mode) && HostFd(OpenDriveEntry(entry, O_PATH | O_DIRECTORY)).valid();
+  file->attributes = AttributesOf(status, linkToDirectory);
+  file->drive = std::move(entry.drive);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+HostedFile* HostedFileOf(HANDLE handle) {
+  std::lock_guard<std::mutex> hold(g_handlesMutex);
+  HostedFile* file = static_cast<HostedFile*>(handle);
+  if (g_handles.count(file) != 0) return file;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return nullptr;
+}
+
+HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                          DWORD flags, HANDLE) {
+  WindowsPath path;
+  // At most MAX_PATH - 1 characters, as on Windows. (Wine opens MAX_PATH, but
+  // then can't tell where such a handle is.)
+  if (fileName != nullptr && strnlen(fileName, MAX_PATH) >= MAX_PATH) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return INVALID_HANDLE_VALUE;
+  }
+  DWORD error = disposition == OPEN_EXISTING
+                    ? ParseWindowsPath(fileName, HostedCurrentDirectory(), &path)
+                    : ERROR_NOT_SUPPORTED;  // nothing is ever created
+  // The machine has no devices.
+  if (error == ERROR_SUCCESS && path.reservedDevice) error = ERROR_FILE_NOT_FOUND;
+  HostedFile* file = new HostedFile;
+  if (error == ERROR_SUCCESS) {
+    error = OpenEntry(path, (flags & FILE_FLAG_OPEN_REPARSE_POINT) != 0, file);
+  }
+  // A directory opens only for backup semantics; a file named with a trailing separator, never.
+  const bool directory = (file->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (error == ERROR_SUCCESS && directory && (flags & FILE_FLAG_BACKUP_SEMANTICS) == 0) {
+    error = ERROR_ACCESS_DENIED;
+  }
+  if (error == ERROR_SUCCESS && !directory && path.trailingSeparator) error = ERROR_INVALID_NAME;
+  if (error != ERROR_SUCCESS) {
+    delete file;
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+  }
+  {
+    std::lock_guard<std::mutex> hold(g_handlesMutex);
+    g_handles.insert(file);
+  }
+  ObserveFileCall("CreateFileA", fileName);
+  return file;
+}
+
+BOOL WINAPI CloseHandle(HANDLE object) {
+  HostedFile* file = HostedFileOf(object);
+  if (file == nullptr) return FALSE;
+  {
+    std::lock_guard<std::mutex> hold(g_handlesMutex);
+    g_handles.erase(file);
+  }
+  delete file;
+  return TRUE;
+}
+
+BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION info) {
+  HostedFile* file = HostedFileOf(handle);
+  struct stat status;
+  if (file == nullptr) return FALSE;
+  if (fstat(file->entry.get(), &status) != 0) {
+    SetLastError(WindowsErrorForEntry(errno));
+    return FALSE;
+  }
+  *info = BY_HANDLE_FILE_INFORMATION{};
+  // The read-only attribute follows the owner write bit as it is now.
+  info->dwFileAttributes = S_ISREG(status.st_mode) ? AttributesOf(status, false) : file->attributes;
+  info->nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(status.st_size) >> 32);
+  info->nFileSizeLow = static_cast<DWORD>(status.st_size);
+  info->nNumberOfLinks = static_cast<DWORD>(status.st_nlink);
+  info->nFileIndexHigh = static_cast<DWORD>(static_cast<uint64_t>(status.st_ino) >> 32);
+  info->nFileIndexLow = static_cast<DWORD>(status.st_ino);
+  return TRUE;
+}
+
+// Where the entry is now, as "\\?\C:\a\b": the path of its descriptor inside
+// its drive folder. A host name that holds a backslash has no Windows path.
+DWORD WINAPI GetFinalPathNameByHandleA(HANDLE handle, LPSTR buffer, DWORD size, DWORD flags) {
+  HostedFile* file = HostedFileOf(handle);
+  if (file == nullptr) return 0;
+  if (flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const std::string drive = DescriptorPath(file->drive.get());
+  const std::string here = DescriptorPath(file->entry.get());
+  std::string rest = here.compare(0, drive.size(), drive) == 0 ? here.substr(drive.size()) : "-";
+  if (drive.empty() || (!rest.empty() && rest[0] != '/') || rest.find('\\') != std::string::npos) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  for (char& c : rest) c = c == '/' ? '\\' : c;
+  // The drive folder's name is drive_<letter>.
+  const std::string text = std::string("\\\\?\\") + static_cast<char>(drive.back() - 'a' + 'A') +
+                           ":" + (rest.empty() ? "\\" : rest);
+  if (text.size() >= size) return static_cast<DWORD>(text.size() + 1);
+  memcpy(buffer, text.c_str(), text.size() + 1);
+  ObserveFileCall("GetFinalPathNameByHandleA", buffer);
+  return static_cast<DWORD>(text.size());
+}
+
+// The path made absolute as Windows makes it: names resolved and trimmed,
+// a trailing separator kept, a device name as "\\.\NAME".
+DWORD WINAPI GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* filePart) {
+  ObserveFileCall("GetFullPathNameA", fileName);
+  WindowsPath path;
+  const DWORD error = ParseWindowsPath(fileName, HostedCurrentDirectory(), &path);
+  if (error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return 0;
+  }
+  std::string text = path.reservedDevice ? "\\\\.\\" + path.names.back() : FormatWindowsPath(path);
+  if (path.trailingSeparator && !path.names.empty() && !path.reservedDevice) text += "\\";
+  if (text.size() >= size) return static_cast<DWORD>(text.size() + 1);
+  memcpy(buffer, text.c_str(), text.size() + 1);
+  if (filePart != nullptr) {
+    const size_t last = text.rfind('\\');
+    *filePart = last + 1 < text.size() ? buffer + last + 1 : nullptr;
+  }
+  return static_cast<DWORD>(text.size());
+}
