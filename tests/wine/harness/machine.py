@@ -13,6 +13,7 @@ import fcntl
 import os
 import shutil
 import signal
+import subprocess
 import time
 
 ROOT_NAMES = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
@@ -266,6 +267,60 @@ def make_link(machine, path, target):
     os.symlink(os.path.relpath(host_path(machine, target), os.path.dirname(link)), link)
     if os.getuid() == 0:
         os.lchown(link, 1000, 1000)
+
+
+def run_hosted(folder, scenario, hosted, skeleton=(), stand_in=False):
+    """Writes the scenario as a hosted machine folder (the skeleton's
+    directories, the items, the program's copy where the scenario starts it
+    from inside the install directory, or a stand-in file there when asked,
+    the links, registry.reg) and runs the hosted program on it the same way:
+    its current directory, USERPROFILE, a file held, OK pressed by a key byte
+    on stdin. Gives the finished run (output in stdout)."""
+    for path in skeleton:
+        os.makedirs(host_path(folder, path), exist_ok=True)
+    inside = scenario.install is not None
+    if inside or stand_in:
+        write_files(folder, scenario.items, scenario.read_only, scenario.exe, hosted if inside else None)
+    else:
+        write_files(folder, scenario.items, scenario.read_only)
+    for path, target in scenario.links:
+        make_link(folder, path, target)
+    with open(os.path.join(folder, "registry.reg"), "w", newline="") as out:
+        out.write(registry_text(scenario.items))
+    # Started from inside the machine when the scenario runs from the install
+    # directory, from outside it otherwise.
+    program = host_path(folder, scenario.exe) if inside else hosted
+    env = {k: v for k, v in os.environ.items() if k.upper() != "USERPROFILE"}
+    env.update(MARLUN_MACHINE=folder, windir="C:\\windows")
+    if not scenario.profile_unset:
+        env["USERPROFILE"] = scenario.profile
+    wait_until_let_go(folder)
+    held = None
+    if scenario.hold:
+        # A file in use: an flock held here, not inherited by the program.
+        held = os.open(host_path(folder, scenario.hold), os.O_RDONLY | os.O_CLOEXEC)
+        fcntl.flock(held, fcntl.LOCK_EX)
+    try:
+        return run_fresh_copy([program, scenario.tail], input=b"\r", env=env, timeout=60,
+                              cwd=host_path(folder, scenario.cwd), stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT)
+    finally:
+        if held is not None:
+            os.close(held)
+
+
+def run_fresh_copy(arguments, **options):
+    """subprocess.run of a program just copied: while another lane's child,
+    forked between the copy's open and close, still holds it for writing, the
+    start fails with ETXTBSY, so it is tried again."""
+    for _ in range(50):
+        try:
+            return subprocess.run(arguments, **options)
+        except OSError as error:
+            if error.errno != errno.ETXTBSY:
+                raise
+            time.sleep(0.05)
+    return subprocess.run(arguments, **options)
 
 
 def _decode(raw):

@@ -3,10 +3,8 @@ scenario's description, and the hosted program on a machine folder written
 from the same scenario. Each gives its report lines ("ok   NAME: what",
 "FAIL NAME: what (detail)", "note NAME: text")."""
 
-import fcntl
 import os
 import re
-import subprocess
 
 import machine
 from wine import WineMachine, windows_path_of
@@ -143,36 +141,7 @@ def run_hosted(scenario, options, folder):
     if skip:
         return ["note %s: not run, %s" % (label, skip)]
     folder = os.path.join(folder, "machine")
-    os.makedirs(os.path.join(folder, "drive_c", "windows", "system32"))
-    inside = scenario.install is not None
-    if inside:
-        machine.write_files(folder, scenario.items, scenario.read_only, scenario.exe, options.hosted)
-    else:
-        machine.write_files(folder, scenario.items, scenario.read_only)
-    for path, target in scenario.links:
-        machine.make_link(folder, path, target)
-    with open(os.path.join(folder, "registry.reg"), "w", newline="") as out:
-        out.write(machine.registry_text(scenario.items))
-    # Started from inside the machine when the scenario runs from the install
-    # directory, from outside it otherwise.
-    program = machine.host_path(folder, scenario.exe) if inside else options.hosted
-    env = {k: v for k, v in os.environ.items() if k.upper() != "USERPROFILE"}
-    env.update(MARLUN_MACHINE=folder, windir="C:\\windows")
-    if not scenario.profile_unset:
-        env["USERPROFILE"] = scenario.profile
-    machine.wait_until_let_go(folder)
-    held = None
-    if scenario.hold:
-        # A file in use: an flock held here, not inherited by the program.
-        held = os.open(machine.host_path(folder, scenario.hold), os.O_RDONLY | os.O_CLOEXEC)
-        fcntl.flock(held, fcntl.LOCK_EX)
-    try:
-        run = subprocess.run([program, scenario.tail], input=b"\r", env=env, timeout=60,
-                             cwd=machine.host_path(folder, scenario.cwd), stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT)
-    finally:
-        if held is not None:
-            os.close(held)
+    run = machine.run_hosted(folder, scenario, options.hosted, skeleton=["C:\\windows\\system32"])
     lines = []
     what = "ends with status 0 after OK"
     if run.returncode == 0:

@@ -10,12 +10,9 @@ only two short registry-tool starts and the probe cost Wine time per case.
 """
 
 import argparse
-import errno
-import fcntl
 import os
 import queue
 import shutil
-import subprocess
 import sys
 import threading
 import time
@@ -35,20 +32,6 @@ HOSTED_SKELETON = ["windows\\system32", "users\\%s\\Desktop"]
 SHRINK_ATTEMPTS = 250
 SHRINKS = 4  # differing cases shrunk in one run; the others are shown as drawn
 SHRUNK_LOCK = threading.Lock()
-
-
-def run_fresh_copy(arguments, **options):
-    """subprocess.run of a program just copied: while another lane's child,
-    forked between the copy's open and close, still holds it for writing, the
-    start fails with ETXTBSY, so it is tried again."""
-    for _ in range(50):
-        try:
-            return subprocess.run(arguments, **options)
-        except OSError as error:
-            if error.errno != errno.ETXTBSY:
-                raise
-            time.sleep(0.05)
-    return subprocess.run(arguments, **options)
 
 
 def scenario_of(machine, base_dirs):
@@ -158,30 +141,8 @@ class Lane:
         the same scenario."""
         folder = os.path.join(self.dir, "machine")
         shutil.rmtree(folder, ignore_errors=True)
-        for path in HOSTED_SKELETON:
-            os.makedirs(machine_writer.host_path(folder, "C:\\" + path.replace("%s", self.options.user)))
-        hosted = self.options.hosted
-        machine_writer.write_files(folder, scenario.items, scenario.read_only, scenario.exe,
-                                   hosted if scenario.install else None)
-        with open(os.path.join(folder, "registry.reg"), "w", newline="") as out:
-            out.write(machine_writer.registry_text(scenario.items))
-        env = {k: v for k, v in os.environ.items() if k.upper() != "USERPROFILE"}
-        env.update(MARLUN_MACHINE=folder, windir="C:\\windows")
-        if not scenario.profile_unset:
-            env["USERPROFILE"] = scenario.profile
-        program = machine_writer.host_path(folder, scenario.exe) if scenario.install else hosted
-        machine_writer.wait_until_let_go(folder)
-        held = None
-        if scenario.hold:
-            held = os.open(machine_writer.host_path(folder, scenario.hold), os.O_RDONLY | os.O_CLOEXEC)
-            fcntl.flock(held, fcntl.LOCK_EX)
-        try:
-            run = run_fresh_copy([program, scenario.tail], input=b"\r",
-                                 cwd=machine_writer.host_path(folder, scenario.cwd), env=env, timeout=60,
-                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        finally:
-            if held is not None:
-                os.close(held)
+        skeleton = ["C:\\" + path.replace("%s", self.options.user) for path in HOSTED_SKELETON]
+        run = machine_writer.run_hosted(folder, scenario, self.options.hosted, skeleton, stand_in=True)
         status = "exit %d" % run.returncode
         if run.returncode != 0:
             status += "; " + run.stdout.decode("utf-8", "replace")[-300:].strip()
