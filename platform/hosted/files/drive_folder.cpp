@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "core/ascii.h"
+#include "core/host_shortfall.h"
 #include "core/machine_root.h"
 
 namespace {
@@ -70,9 +71,13 @@ std::string JoinHostNames(const std::string& parent, const std::string& name) {
 // The first name in byte order that equals name ignoring ASCII case, or "".
 std::string FindNameIgnoringCase(int dir, const std::string& name) {
   const int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return std::string();
+  if (listFd < 0) {
+    NoteIfHostShortage(errno);
+    return std::string();
+  }
   DIR* listing = fdopendir(listFd);
   if (listing == nullptr) {
+    NoteIfHostShortage(errno);
     close(listFd);
     return std::string();
   }
@@ -90,6 +95,7 @@ std::string FindNameIgnoringCase(int dir, const std::string& name) {
 std::string MatchName(int dir, const std::string& name) {
   struct stat ignored;
   if (fstatat(dir, name.c_str(), &ignored, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  NoteIfHostShortage(errno);
   return FindNameIgnoringCase(dir, name);
 }
 
@@ -122,6 +128,7 @@ HostFd& HostFd::operator=(HostFd&& other) {
 }
 
 DWORD WindowsErrorForDirectory(int hostError) {
+  NoteIfHostShortage(hostError);
   switch (hostError) {
     case EACCES:
     case EPERM: return ERROR_ACCESS_DENIED;
@@ -132,6 +139,7 @@ DWORD WindowsErrorForDirectory(int hostError) {
 }
 
 DWORD WindowsErrorForEntry(int hostError) {
+  NoteIfHostShortage(hostError);
   switch (hostError) {
     case ENOENT:
     case ENAMETOOLONG: return ERROR_FILE_NOT_FOUND;
