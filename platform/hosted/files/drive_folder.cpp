@@ -28,7 +28,11 @@ int OpenAt2(int dir, const char* path, int flags, unsigned long long resolve) {
   how.resolve = resolve;
   for (int attempt = 0; attempt < 16; ++attempt) {
     const long fd = syscall(SYS_openat2, dir, path, &how, sizeof how);
-    if (fd >= 0 || errno != EAGAIN) return static_cast<int>(fd);
+    if (fd >= 0) return static_cast<int>(fd);
+    if (errno != EAGAIN) {
+      NoteIfHostShortage(errno);
+      return -1;
+    }
   }
   return -1;
 }
