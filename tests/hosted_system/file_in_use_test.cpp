@@ -327,6 +327,54 @@ TEST(FileInUseTest, ALeaseRefusedIsInUseWhereProcShowsNothing) {
   g_inUseHostCalls = saved;
 }
 
+// An flock tells "in use" alone where neither a lease nor /proc can (a
+// holder in another namespace of processes).
+TEST(FileInUseTest, AnFlockIsInUseWhereNothingElseTells) {
+  const InUseHostCalls saved = g_inUseHostCalls;
+  const TempFolder emptyProc("marlun-proc-");
+  g_inUseHostCalls.procFolder = emptyProc.Path().c_str();
+  g_inUseHostCalls.setLease = NoLease;
+  MachineFolder machine;
+  machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
+  LockHolder holder(machine.HostPath("C:\\Apps\\Marlith\\doc\\LICENSE"), Lock::FlockShared);
+  ASSERT_TRUE(holder.locked());
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  g_inUseHostCalls = saved;
+}
+
+// The probe's own lease, broken by another process's open while it stands:
+// the break's signal must not end the program (SIGIO's default would).
+std::string g_breakPath;
+int LeaseBrokenAtOnce(int fd, int type) {
+  const int result = fcntl(fd, F_SETLEASE, type);
+  if (result == 0 && type == F_WRLCK) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int opened = open(g_breakPath.c_str(), O_RDONLY | O_NONBLOCK);
+      _exit(opened < 0 && errno == EWOULDBLOCK ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+  }
+  return result;
+}
+
+TEST(FileInUseTest, ABreakOfTheProbesLeaseEndsNothing) {
+  MachineFolder machine;
+  machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
+  g_breakPath = machine.HostPath("C:\\Apps\\Marlith\\doc\\LICENSE");
+  EXPECT_EXIT(
+      {
+        signal(SIGIO, SIG_DFL);
+        g_inUseHostCalls.setLease = LeaseBrokenAtOnce;
+        DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE");
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // A /proc of the test's own making: what each field of fdinfo, mountinfo and
 // maps means, and a process that is gone.
 class MadeProc {
