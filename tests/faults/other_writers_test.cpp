@@ -6,10 +6,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -354,6 +357,119 @@ TEST(RunningUser, ARewriteKeepsOwnerModeAndAttributes) {
     EXPECT_EQ(Attribute(path, "system.posix_acl_access"), listedBefore);
   }
   EXPECT_EQ(machine.ReadRegistry().find("Gone"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+int FuseFileSystem(int, struct statfs* status) {
+  *status = {};
+  status->f_type = FUSE_SUPER_MAGIC;
+  return 0;
+}
+int LeaseGranted(int, int) { return 0; }
+int LeaseStands(int) { return F_RDLCK; }
+
+// A FUSE view grants a lease that writes made below it never break: there a
+// standing lease proves nothing, and a change made in place is seen.
+TEST(OtherWriters, ALeaseOnAFileSystemThatNeverBreaksItIsNotTrusted) {
+  ScopedRegistrySyscalls syscalls;
+  g_registrySyscalls.fstatfs = FuseFileSystem;
+  g_registrySyscalls.setLease = LeaseGranted;
+  g_registrySyscalls.getLease = LeaseStands;
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RunInChild([&] {
+              return RewriteInPlaceKeepingTimes(machine.Root() + "/registry.reg", "\"a1\"",
+                                                "\"b1\"");
+            }),
+            0);
+  EXPECT_EQ(RegDeleteValueA(key, "a1"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValueA(key, "Gone"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_NE(machine.ReadRegistry().find("\"b1\"=\"1\""), std::string::npos);
+}
+
+// Another tool's write lease on registry.reg, let go when its break comes: the
+// call waits for it, as Windows waits for an oplock break, and goes through.
+TEST(OtherWriters, AnotherProcesssLeaseIsWaitedForUntilItsBreak) {
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  const std::string path = machine.Root() + "/registry.reg";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = StartInChild([&] {
+    alarm(20);
+    sigset_t breaks;
+    sigemptyset(&breaks);
+    sigaddset(&breaks, SIGIO);
+    sigprocmask(SIG_BLOCK, &breaks, nullptr);
+    const int fd = open(path.c_str(), O_RDWR);
+    const char leased = fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+    if (write(ready[1], &leased, 1) != 1 || leased != 'y') return 1;
+    int signalNumber = 0;
+    sigwait(&breaks, &signalNumber);  // the break: let the lease go
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    return 0;
+  });
+  close(ready[1]);
+  char leased = 'n';
+  ASSERT_EQ(read(ready[0], &leased, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(leased, 'y');
+  EXPECT_EQ(DeleteValue("Gone"), ERROR_SUCCESS);
+  EXPECT_EQ(WaitForChild(holder), 0);
+  EXPECT_EQ(machine.ReadRegistry().find("\"Gone\""), std::string::npos);
+}
+
+// Started with SIGIO blocked (a mask inherited from the parent), marlun still
+// answers the break of its read lease: another tool's open does not wait.
+TEST(OtherWriters, ABlockedSignalMaskStillAnswersLeaseBreaks) {
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  const std::string path = machine.Root() + "/registry.reg";
+  int toChild[2];
+  int fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t marlun = StartInChild([&] {
+    alarm(20);
+    sigset_t breaks;
+    sigemptyset(&breaks);
+    sigaddset(&breaks, SIGIO);
+    sigprocmask(SIG_BLOCK, &breaks, nullptr);
+    HKEY key = nullptr;
+    const char opened =
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS ? 'y'
+                                                                                          : 'n';
+    char go = 0;
+    if (write(fromChild[1], &opened, 1) != 1 || read(toChild[0], &go, 1) != 1) return 1;
+    // The break was signalled before "go" was written: it has been answered.
+    const char done = 'd';
+    if (write(fromChild[1], &done, 1) != 1 || read(toChild[0], &go, 1) != 1) return 2;
+    RegCloseKey(key);
+    return 0;
+  });
+  char answer = 'n';
+  ASSERT_EQ(read(fromChild[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y');
+  const int first = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  const int firstError = errno;
+  if (first >= 0) close(first);
+  const char go = 'g';
+  ASSERT_EQ(write(toChild[1], &go, 1), 1);
+  ASSERT_EQ(read(fromChild[0], &answer, 1), 1);
+  const int second = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  const int secondError = errno;
+  if (second >= 0) close(second);
+  ASSERT_EQ(write(toChild[1], &go, 1), 1);
+  EXPECT_EQ(WaitForChild(marlun), 0);
+  // Leased at first, so the first open had to wait; let go after the break.
+  EXPECT_TRUE(first < 0 && firstError == EWOULDBLOCK) << first << " " << firstError;
+  EXPECT_GE(second, 0) << strerror(secondError);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "core/machine_root.h"
 #include "core/termination_signals.h"
+#include "registry/registry_open.h"
 #include "registry/registry_store.h"
 #include "registry/registry_syscalls.h"
 
@@ -40,11 +41,11 @@ void RegistryLock::Close() {
 LONG RegistryLock::Open(bool exclusive) {
   const int root = MachineRootFd();
   if (root < 0) return ERROR_CANTOPEN;
-  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  fd_ = openat(root, kRegistryLockName, O_RDWR | O_CREAT | kFlags, 0644);
+  constexpr int kFlags = O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  fd_ = OpenWaitingForLeaseBreak(root, kRegistryLockName, O_RDWR | O_CREAT | kFlags, 0644);
   if (fd_ < 0 && (errno == EACCES || errno == EROFS)) {
     const int createError = errno;
-    fd_ = openat(root, kRegistryLockName, O_RDONLY | kFlags);
+    fd_ = OpenWaitingForLeaseBreak(root, kRegistryLockName, O_RDONLY | kFlags);
     if (fd_ < 0 && errno == ENOENT && createError == EROFS && !exclusive) return ERROR_SUCCESS;
   }
   struct stat status;

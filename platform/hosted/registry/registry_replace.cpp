@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/machine_root.h"
+#include "registry/registry_open.h"
 #include "registry/registry_syscalls.h"
 
 namespace {
@@ -122,8 +123,8 @@ bool KeepOldFile(int root, std::string* name) {
 // Copies the old file's extended attributes (its access list among them) to
 // the new one, as far as the file systems and the user's rights allow.
 void CopyAttributes(int root, const struct stat& old, int to) {
-  const int from =
-      openat(root, kRegistryFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int from = OpenWaitingForLeaseBreak(root, kRegistryFileName,
+                                            O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   struct stat status;
   if (from < 0) return;
   if (g_registrySyscalls.fstat(from, &status) == 0 && status.st_dev == old.st_dev &&
