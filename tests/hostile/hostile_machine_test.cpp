@@ -367,3 +367,25 @@ TEST(HostileMachine, ClosedStandardStreamsTakeNoMessagesIntoFiles) {
   EXPECT_EQ(ReadWholeFile(machine.Registry()), malformed);
   EXPECT_EQ(ReadWholeFile(machine.Registry() + ".lock"), "");
 }
+
+// The malformed registry's line names the machine folder escaped too: a
+// newline, ESC and the C1 control CSI (raw and in UTF-8) stay on one line.
+TEST(HostileMachine, TheMalformedRegistrysLineShowsTheMachineEscaped) {
+  HostileMachine machine;
+  const std::string named = machine.Container() +
+                            "/m\n\x1b[31m\x9b"
+                            "1m\xc2\x9b"
+                            "2J";
+  fs::rename(machine.Machine(), named);
+  std::ofstream(named + "/registry.reg", std::ios::binary)
+      << "Windows Registry Editor Version 5.00\r\n\r\nnot a line\r\n";
+  const ProgramOutcome outcome = RunOn(named);
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(LineCount(outcome.standardError), 1u) << outcome.standardError;
+  for (const char control : {'\x1b', '\x9b'}) {
+    EXPECT_EQ(outcome.standardError.find(control), std::string::npos) << outcome.standardError;
+  }
+  EXPECT_NE(outcome.standardError.find("m\\x0a\\x1b[31m\\x9b1m\\xc2\\x9b2J/registry.reg, line 3"),
+            std::string::npos)
+      << outcome.standardError;
+}

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/lease_file_systems.h"
+#include "core/message_text.h"
 #include "core/machine_root.h"
 #include "registry/registry_memory.h"
 #include "registry/registry_open.h"
@@ -160,8 +161,10 @@ void ReportMalformed(const RegistryParseError& error) {
   if (g_reportedMalformed) return;
   g_reportedMalformed = true;
   const char* machine = getenv("MARLUN_MACHINE");
-  dprintf(STDERR_FILENO, "marlun: %s/%s, line %zu: %s; left as it was\n",
-          machine != nullptr ? machine : ".", kRegistryFileName, error.line, error.reason);
+  char shown[400];
+  EscapeForMessage(machine != nullptr ? machine : ".", shown, sizeof shown);
+  dprintf(STDERR_FILENO, "marlun: %s/%s, line %zu: %s; left as it was\n", shown,
+          kRegistryFileName, error.line, error.reason);
 }
 
 // The kept parse becomes the empty registry of a missing file.
