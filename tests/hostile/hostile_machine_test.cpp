@@ -81,6 +81,9 @@ size_t LineCount(const std::string& text) {
 TEST(HostileMachine, UnusableMachineFolderGetsOneLineAndStatusTwo) {
   HostileMachine machine;
   std::ofstream(machine.Container() + "/plain-file") << "not a folder";
+  fs::create_directories(machine.Container() + "/empty");
+  fs::create_directories(machine.Container() + "/drive-file");
+  std::ofstream(machine.Container() + "/drive-file/drive_c") << "not a drive";
   struct {
     const char* name;
     std::string machine;
@@ -89,6 +92,8 @@ TEST(HostileMachine, UnusableMachineFolderGetsOneLineAndStatusTwo) {
       {"a missing folder", machine.Container() + "/missing"},
       {"a regular file", machine.Container() + "/plain-file"},
       {"a path through a file", machine.Container() + "/plain-file/machine"},
+      {"a folder with neither registry.reg nor a drive", machine.Container() + "/empty"},
+      {"a folder whose drive_c is a file", machine.Container() + "/drive-file"},
   };
   const FolderSnapshot before = TakeSnapshot(machine.Container());
   for (const auto& row : cases) {

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "core/lease_file_systems.h"
-#include "core/message_text.h"
 #include "core/machine_root.h"
+#include "core/message_text.h"
 #include "registry/registry_memory.h"
 #include "registry/registry_open.h"
 #include "registry/registry_syscalls.h"
@@ -163,8 +163,8 @@ void ReportMalformed(const RegistryParseError& error) {
   const char* machine = getenv("MARLUN_MACHINE");
   char shown[400];
   EscapeForMessage(machine != nullptr ? machine : ".", shown, sizeof shown);
-  dprintf(STDERR_FILENO, "marlun: %s/%s, line %zu: %s; left as it was\n", shown,
-          kRegistryFileName, error.line, error.reason);
+  dprintf(STDERR_FILENO, "marlun: %s/%s, line %zu: %s; left as it was\n", shown, kRegistryFileName,
+          error.line, error.reason);
 }
 
 // The kept parse becomes the empty registry of a missing file.
