@@ -19,6 +19,7 @@ namespace {
 struct OpenMachine {
   std::string named;  // MARLUN_MACHINE when the folder was opened
   int fd = -1;
+  unsigned generation = 0;  // counts the openings
   char problem[512] = "";
 };
 
@@ -83,6 +84,7 @@ int MachineRootFd() {
   if (g_machine.fd >= 0) close(g_machine.fd);
   g_machine.named = root;
   g_machine.fd = -1;
+  ++g_machine.generation;
   if (root[0] == '\0') {
     snprintf(g_machine.problem, sizeof g_machine.problem,
              "MARLUN_MACHINE is not set; it must name the machine folder to work on");
@@ -97,6 +99,12 @@ int MachineRootFd() {
     Describe(root, kNoMachineInside);
   }
   return g_machine.fd;
+}
+
+unsigned MachineRootGeneration() {
+  MachineRootFd();
+  std::lock_guard<std::mutex> hold(g_machineMutex);
+  return g_machine.generation;
 }
 
 const char* MachineRootProblem() {

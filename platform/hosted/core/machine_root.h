@@ -10,6 +10,10 @@
 // only when MARLUN_MACHINE names another folder (tests switch machines).
 int MachineRootFd();
 
+// Which opening of the machine folder MachineRootFd() answers: it changes
+// whenever the folder is opened anew, so work done once per machine can tell.
+unsigned MachineRootGeneration();
+
 // Why the machine folder can't be used, as a line for the user (no newline,
 // the folder's name with its control bytes escaped), or null when
 // MachineRootFd() is open.

@@ -59,9 +59,15 @@ bool WriteRuns(int fd, const std::vector<TextRun>& runs) {
   return WriteWhole(fd, gathered, held);
 }
 
-// Temp files of changes that died before their rename. Called under the
-// exclusive lock, so no live change can own one of them.
+// Temp files of changes that died before their rename, once for each machine
+// folder opened (a listing of the machine folder at every change would make
+// a folder of many entries slow). Called under the exclusive lock, so no live
+// change can own one of them.
 void RemoveStaleTempFiles(int root) {
+  static unsigned cleaned = 0;  // the machine folder's opening last cleaned
+  const unsigned generation = MachineRootGeneration();
+  if (generation == cleaned) return;
+  cleaned = generation;
   const int listFd = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* folder = listFd >= 0 ? fdopendir(listFd) : nullptr;
   if (folder == nullptr) {
