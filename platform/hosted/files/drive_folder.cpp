@@ -42,13 +42,14 @@ constexpr unsigned long long kBeneathNoLinks =
     RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
 constexpr size_t kPathPart = 2048;  // well below what the kernel takes in one path
 
-// relative resolved from root as if root were "/". A path longer than the
-// kernel takes at once is opened in parts, each below the last; a link in any
-// part after the first is not followed (the open fails), so that no part can
-// resolve from anywhere but the drive's root.
-int OpenInRoot(int root, const std::string& relative, int flags) {
+// relative resolved from root, its first part with firstResolve (the parts
+// after it following no link). A path longer than the kernel takes at once is
+// opened in parts, each below the last; a link in any part after the first is
+// not followed (the open fails), so that no part can resolve from anywhere
+// but the drive's root.
+int OpenInParts(int root, const std::string& relative, int flags, unsigned long long firstResolve) {
   if (relative.size() < kPathPart) {
-    return OpenAt2(root, relative.empty() ? "." : relative.c_str(), flags, kInRoot);
+    return OpenAt2(root, relative.empty() ? "." : relative.c_str(), flags, firstResolve);
   }
   HostFd base;
   size_t start = 0;
@@ -61,15 +62,16 @@ int OpenInRoot(int root, const std::string& relative, int flags) {
     const std::string part = relative.substr(start, cut - start);
     base = HostFd(base.valid()
                       ? OpenAt2(base.get(), part.c_str(), O_PATH | O_DIRECTORY, kBeneathNoLinks)
-                      : OpenAt2(root, part.c_str(), O_PATH | O_DIRECTORY, kInRoot));
+                      : OpenAt2(root, part.c_str(), O_PATH | O_DIRECTORY, firstResolve));
     if (!base.valid()) return -1;
     start = cut + 1;
   }
   return OpenAt2(base.get(), relative.c_str() + start, flags, kBeneathNoLinks);
 }
 
-std::string JoinHostNames(const std::string& parent, const std::string& name) {
-  return parent.empty() ? name : parent + "/" + name;
+// relative resolved from root as if root were "/".
+int OpenInRoot(int root, const std::string& relative, int flags) {
+  return OpenInParts(root, relative, flags, kInRoot);
 }
 
 // The first name in byte order that equals name ignoring ASCII case, or "".
@@ -104,6 +106,10 @@ std::string MatchName(int dir, const std::string& name) {
 }
 
 }  // namespace
+
+std::string JoinHostNames(const std::string& parent, const std::string& name) {
+  return parent.empty() ? name : parent + "/" + name;
+}
 
 HostFd OpenDriveFolder(char drive) {
   const int root = MachineRootFd();
@@ -189,6 +195,10 @@ DWORD FindDriveEntry(const WindowsPath& path, DriveEntry* entry) {
     return WindowsErrorForEntry(errno);
   }
   return ERROR_SUCCESS;
+}
+
+int OpenBeneathWithoutLinks(int drive, const std::string& relative, int flags) {
+  return OpenInParts(drive, relative, flags, kBeneathNoLinks);
 }
 
 int OpenDriveEntry(const DriveEntry& entry, int flags) {
