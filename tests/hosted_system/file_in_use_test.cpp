@@ -2,12 +2,15 @@
 // program's own image, and directories that are a process's current directory.
 #include "files/file_in_use.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -15,9 +18,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/host_shortfall.h"
@@ -373,6 +381,83 @@ TEST(FileInUseTest, ABreakOfTheProbesLeaseEndsNothing) {
         _exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A FUSE file system whose server never answers: every request to it waits.
+// Mounted with a /dev/fuse descriptor no one reads; a forced unmount aborts
+// the connection, which ends the wait of any request.
+class StalledFuse {
+ public:
+  explicit StalledFuse(const std::string& point) : point_(point) {
+    device_ = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (device_ < 0) {
+      problem_ = "no /dev/fuse";
+      return;
+    }
+    const std::string options =
+        "fd=" + std::to_string(device_) + ",rootmode=40000,user_id=0,group_id=0,allow_other";
+    if (mount("marlun-stalled", point.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) !=
+        0) {
+      problem_ = std::string("mount: ") + strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~StalledFuse() {
+    Abort();
+    if (mounted_) umount2(point_.c_str(), MNT_DETACH);
+  }
+  void Abort() {
+    const int device = device_.exchange(-1);
+    if (device < 0) return;
+    if (mounted_) umount2(point_.c_str(), MNT_FORCE);
+    close(device);
+  }
+  bool Aborted() const { return device_ < 0; }
+  const std::string& Problem() const { return problem_; }
+
+ private:
+  std::string point_;
+  std::atomic<int> device_{-1};
+  bool mounted_ = false;
+  std::string problem_;
+};
+
+// Another process holds a folder of a FUSE file system that never answers:
+// the in-use check of an unrelated file must not wait on it. A guard aborts
+// the stalled file system after 20 s, so that a fault fails the test instead
+// of hanging it.
+TEST(FileInUseTest, AStalledFileSystemOfAnotherProcessStallsNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a FUSE file system";
+  const TempFolder point("marlun-fuse-");
+  StalledFuse fuse(point.Path());
+  if (!fuse.Problem().empty()) GTEST_SKIP() << "no FUSE file system to stall: " << fuse.Problem();
+  LockHolder holder(point.Path(), Lock::NameOnly);
+  ASSERT_TRUE(holder.locked());
+  const InUseHostCalls saved = g_inUseHostCalls;
+  g_inUseHostCalls.setLease = NoLease;  // so that every process's descriptors are looked at
+  MachineFolder machine;
+  machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
+  machine.AddDirectory("C:\\Apps\\Marlith\\data");
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  std::thread guard([&] {
+    std::unique_lock<std::mutex> hold(mutex);
+    if (!done.wait_for(hold, std::chrono::seconds(20), [&] { return finished; })) fuse.Abort();
+  });
+  const BOOL deleted = DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE");
+  const BOOL removed = RemoveDirectoryA("C:\\Apps\\Marlith\\data");
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    finished = true;
+  }
+  done.notify_one();
+  guard.join();
+  g_inUseHostCalls = saved;
+  EXPECT_FALSE(fuse.Aborted()) << "the check waited on the stalled file system";
+  EXPECT_TRUE(deleted);
+  EXPECT_TRUE(removed);
 }
 
 // A /proc of the test's own making: what each field of fdinfo, mountinfo and
