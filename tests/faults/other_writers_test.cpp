@@ -473,3 +473,105 @@ TEST(OtherWriters, ABlockedSignalMaskStillAnswersLeaseBreaks) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a staged call of the registry's table does; one test at a time.
+std::string g_registryPath;  // the file the staged calls act on
+ino_t g_stagedInode = 0;     // fstat of this file grows it
+int (*g_realFstat)(int, struct stat*) = nullptr;
+int (*g_realRenameat)(int, const char*, int, const char*) = nullptr;
+std::string g_otherText;  // what another tool puts in place right after our rename
+
+// fstat of registry.reg answers, and then the file grows: another tool
+// appends between marlun's look at the size and its read.
+int FstatThenGrow(int fd, struct stat* status) {
+  const int answer = g_realFstat(fd, status);
+  if (answer == 0 && status->st_ino == g_stagedInode) {
+    g_stagedInode = 0;
+    std::ofstream(g_registryPath, std::ios::binary | std::ios::app) << "\"New\"=\"n\"\r\n";
+  }
+  return answer;
+}
+
+int (*g_realFstatat)(int, const char*, struct stat*, int) = nullptr;
+
+int FstatatFailing(int folder, const char* name, struct stat* status, int flags) {
+  if (std::string(name) != "registry.reg") return g_realFstatat(folder, name, status, flags);
+  errno = EIO;
+  return -1;
+}
+
+// Our rename over registry.reg succeeds, and another tool at once renames
+// its own file over it.
+int RenameThenReplacedByAnother(int fromFolder, const char* from, int toFolder, const char* to) {
+  const int answer = g_realRenameat(fromFolder, from, toFolder, to);
+  if (answer == 0 && std::string(to) == "registry.reg" && !g_otherText.empty()) {
+    const std::string other = g_registryPath + ".other";
+    std::ofstream(other, std::ios::binary) << g_otherText;
+    g_otherText.clear();
+    rename(other.c_str(), g_registryPath.c_str());
+  }
+  return answer;
+}
+
+// The kept parse is compared byte for byte where no lease can be had: a file
+// that grew after its size was taken is not the kept one, and marlun's
+// change never drops what was appended.
+TEST(OtherWriters, AFileThatGrowsWhileReadIsNotTheKeptOne) {
+  ScopedRegistrySyscalls syscalls;
+  g_registrySyscalls.setLease = FailLease;
+  g_realFstat = syscalls.Real().fstat;
+  g_registrySyscalls.fstat = FstatThenGrow;
+  MachineFolder machine;
+  // Exactly the size the bytes are compared in (1 MiB): the comparison's
+  // reads end at the size, and only the look past it sees the growth.
+  std::string text = kText;
+  text += "; ";
+  text += std::string((size_t{1} << 20) - text.size() - 2, 'x');
+  text += "\r\n";
+  machine.WriteRegistry(text);
+  g_registryPath = machine.Root() + "/registry.reg";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  struct stat status;
+  ASSERT_EQ(stat(g_registryPath.c_str(), &status), 0);
+  g_stagedInode = status.st_ino;
+  const LONG first = RegDeleteValueA(key, "Gone");
+  EXPECT_NE(first, ERROR_SUCCESS);  // the file changed under the read: the call fails
+  EXPECT_EQ(RegDeleteValueA(key, "Gone"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueA(key, "New"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(machine.ReadRegistry().find("\"Gone\""), std::string::npos);
+}
+
+// A registry.reg that can't be looked at is no missing file: the calls fail
+// instead of answering from an empty registry.
+TEST(OtherWriters, AFileThatCantBeLookedAtIsNotMissing) {
+  ScopedRegistrySyscalls syscalls;
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  g_realFstatat = syscalls.Real().fstatat;
+  g_registrySyscalls.fstatat = FstatatFailing;
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_CANTREAD);
+}
+
+// Another tool replaces registry.reg right after marlun's change: the kept
+// parse, which follows marlun's own edit, is not bound to the other's file.
+TEST(OtherWriters, AFileReplacedRightAfterOurChangeIsReadAnew) {
+  ScopedRegistrySyscalls syscalls;
+  g_realRenameat = syscalls.Real().renameat;
+  g_registrySyscalls.renameat = RenameThenReplacedByAnother;
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  g_registryPath = machine.Root() + "/registry.reg";
+  g_otherText = std::string(kText) + "\"OtherOnly\"=\"o\"\r\n";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteValueA(key, "a3"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueA(key, "OtherOnly"), ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+}  // namespace

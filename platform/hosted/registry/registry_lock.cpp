@@ -103,13 +103,17 @@ LONG RegistryLock::Acquire(bool exclusive) {
     // tool may hold the file that does.
     struct stat held;
     struct stat named;
-    if (g_registrySyscalls.fstat(fd_, &held) == 0 &&
-        g_registrySyscalls.fstatat(MachineRootFd(), kRegistryLockName, &named,
-                                   AT_SYMLINK_NOFOLLOW) == 0 &&
-        SameFile(held, named)) {
-      return ERROR_SUCCESS;
-    }
+    const bool lookedAt = g_registrySyscalls.fstat(fd_, &held) == 0 &&
+                          g_registrySyscalls.fstatat(MachineRootFd(), kRegistryLockName, &named,
+                                                     AT_SYMLINK_NOFOLLOW) == 0;
+    if (lookedAt && SameFile(held, named)) return ERROR_SUCCESS;
     Close();
+    // Only a name removed or made anew is waited for again; a look that fails
+    // otherwise fails the call.
+    if (!lookedAt && errno != ENOENT) {
+      NoteIfHostShortage(errno);
+      return ERROR_REGISTRY_IO_FAILED;
+    }
     EndIfTerminationPending();
   }
 }
