@@ -266,13 +266,17 @@ TEST(RunningUser, FullAccessOnlyWhereTheUserMayWrite) {
     const char* name;
     mode_t folderMode;
     uid_t fileOwner;
+    mode_t fileMode;
     LONG fullAccess;
+    uid_t ownerAfter;  // the user may not give the new file another's owner
   };
   const Row rows[] = {
-      {"file of root's, folder of root's", 0755, 0, ERROR_ACCESS_DENIED},
-      {"file of root's in a folder anyone may write", 0777, 0, ERROR_ACCESS_DENIED},
-      {"the user's file in a folder of root's", 0755, kNobody, ERROR_ACCESS_DENIED},
-      {"the user's file in a folder anyone may write", 0777, kNobody, ERROR_SUCCESS},
+      {"file of root's, folder of root's", 0755, 0, 0644, ERROR_ACCESS_DENIED, 0},
+      {"file of root's in a folder anyone may write", 0777, 0, 0644, ERROR_ACCESS_DENIED, 0},
+      {"the user's file in a folder of root's", 0755, kNobody, 0644, ERROR_ACCESS_DENIED, kNobody},
+      {"the user's file in a folder anyone may write", 0777, kNobody, 0644, ERROR_SUCCESS, kNobody},
+      {"file of root's anyone may write, in a folder anyone may write", 0777, 0, 0666,
+       ERROR_SUCCESS, kNobody},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -281,7 +285,7 @@ TEST(RunningUser, FullAccessOnlyWhereTheUserMayWrite) {
     const std::string path = machine.Root() + "/registry.reg";
     ASSERT_EQ(chmod(machine.Root().c_str(), row.folderMode), 0);
     ASSERT_EQ(chown(path.c_str(), row.fileOwner, row.fileOwner), 0);
-    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(path.c_str(), row.fileMode), 0);
     std::ofstream(path + ".lock") << "";
     ASSERT_EQ(chmod((path + ".lock").c_str(), 0666), 0);
     const int answer = RunInChild([] {
@@ -297,10 +301,25 @@ TEST(RunningUser, FullAccessOnlyWhereTheUserMayWrite) {
     EXPECT_EQ(answer, row.fullAccess == ERROR_SUCCESS ? 0 : 1);
     struct stat status;
     ASSERT_EQ(stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_uid, row.fileOwner);
+    EXPECT_EQ(status.st_uid, row.ownerAfter);
     EXPECT_EQ(machine.ReadRegistry().find("Gone") == std::string::npos,
               row.fullAccess == ERROR_SUCCESS);
   }
+}
+
+// The set-user-ID, set-group-ID and sticky bits stay too.
+TEST(RunningUser, ARewriteKeepsTheSpecialModeBits) {
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  const std::string path = machine.Root() + "/registry.reg";
+  ASSERT_EQ(chmod(path.c_str(), 07640), 0);
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  const mode_t before = status.st_mode & 07777;
+  EXPECT_EQ(DeleteValue("Gone"), ERROR_SUCCESS);
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, before);
+  EXPECT_NE(before & 07000, 0u);
 }
 
 // An access list (POSIX ACL) as the kernel stores it in the attribute
