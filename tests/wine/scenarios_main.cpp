@@ -224,8 +224,9 @@ int main(int argc, char** argv) {
   const long listedHere =
       std::count_if(expectedResults.begin(), expectedResults.end(),
                     [platform](const ExpectedResult& entry) { return entry.platform == platform; });
-  std::printf("# platform %s: %ld checks listed as differing here (%s)\n", platform, listedHere,
-              expectedResults.empty() ? "no list" : expected.c_str());
+  if (listedHere > 0)
+    std::printf("# platform %s: %ld checks listed as differing here (%s)\n", platform, listedHere,
+                expected.c_str());
   const std::string refusal = ReasonToRefuseMachine();
   if (!refusal.empty()) {
     std::printf("Bail out! %s\n", refusal.c_str());
