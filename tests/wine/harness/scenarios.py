@@ -107,6 +107,16 @@ def _quoted_tail(b):
     b.keep_files_and_dirs(unless=lambda item: item[1].startswith(b.desktop))
 
 
+def _switch_tail(b):
+    # No switches: "/S" is the install directory, the folder S at the root of
+    # the current drive, where none of the package's files are; the registry
+    # rows and the shortcut still act.
+    b.s.tail = "/S"
+    b.package()
+    b.run_from(b.elsewhere)
+    b.keep_files_and_dirs(unless=lambda item: item[1].startswith(b.desktop))
+
+
 def _trailing_backslash(b):
     b.s.tail = b.install + "\\"
     b.package()
@@ -550,6 +560,8 @@ WHAT = {
     "own-files": (_own_files, "files of the user's own kept, Enter presses OK"),
     "key-with-subkey": (_key_with_subkey, "the package key has a subkey, Space presses OK"),
     "quoted-tail": (_quoted_tail, "tail in double quotes: no file path resolves, registry and shortcut go"),
+    "switch-tail": (_switch_tail, "tail /S, as if a switch: a folder S at the drive root, so no file goes; "
+                    "the entry and the shortcut do"),
     "trailing-backslash": (_trailing_backslash,
                            "tail ending in a backslash: the doubled separators still name the files"),
     "empty-tail": (_empty_tail, "empty tail, decoys at the drive root: no file or directory row acts"),
