@@ -28,7 +28,10 @@ expect "fits 30 rows ($rows)" test "$rows" -le 30
 expect "fits 79 columns ($widest)" test "$widest" -le 79
 expect "the counts come first" grep -qE '^  removed 46 files and folders, and 1 key' <(sed -n 3p "$machine/listing.txt")
 expect "stayed: 3 and the other program's key" grep -qE '^  stayed  3 files and folders .*, 1 key$' "$machine/listing.txt"
-expect "Windows paths only" bash -c '! grep -q "drive_\|/" <(grep -v "docs/deploying.md" "$1")' _ "$machine/listing.txt"
+# No host path: no drive folder, no slash but in the name of the docs' file.
+# shellcheck disable=SC2317  # called through expect
+windows_paths_only() { ! grep -v "docs/deploying.md" "$machine/listing.txt" | grep -q 'drive_\|/'; }
+expect "Windows paths only" windows_paths_only
 expect "numbered files as runs" grep -qF 'C:\Program Files\Marlith\data\pic01.rgb to pic26.rgb (26 files)' "$machine/listing.txt"
 expect "the user's file stayed, and why" grep -qxF "      not one of the package's files" \
   <(grep -A1 -xF '  C:\Program Files\Marlith\data\my notes.txt' "$machine/listing.txt")
