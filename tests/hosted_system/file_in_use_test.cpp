@@ -274,7 +274,7 @@ TEST_P(InUseWays, OutOfDescriptorsEveryHeldEntryIsRefused) {
   }
   EXPECT_TRUE(noted);
   ForgetUncheckedRows();
-  for (int fd : fillers) close(fd);
+  for (int filler : fillers) close(filler);
 }
 
 // A file system whose leases count for nothing (a FUSE view grants one that
