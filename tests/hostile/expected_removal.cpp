@@ -148,13 +148,10 @@ size_t AbsolutePathLength(const WindowsLocation& location) {
   return length;
 }
 
-// The directories on the way are opened in the \\?\ form, four characters
-// longer: the deepest of them, the target's parent, must leave room for the
-// terminator in MAX_PATH too.
-bool ParentFits(const WindowsLocation& location) {
-  WindowsLocation parent = location;
-  parent.names.pop_back();
-  return 4 + AbsolutePathLength(parent) + (parent.names.empty() ? 1 : 0) < kMaxPathChars;
+// The steps are opened in the \\?\ form, four characters longer: the
+// target's, the longest, must leave room for the terminator in MAX_PATH.
+bool FitsInTheLongPathForm(const WindowsLocation& location) {
+  return 4 + AbsolutePathLength(location) < kMaxPathChars;
 }
 
 // Whether the tail names a directory at all: empty, or only separators, it does not.
@@ -177,7 +174,7 @@ std::set<std::string> ExpectedRemovals(const FolderSnapshot& before, const RunSe
     if (windowsPath.size() >= kPathChars) return;
     const ResolvedPath resolved = ResolveWindowsPath(windowsPath, setting.current);
     if (!resolved.valid || resolved.location.names.empty() ||
-        AbsolutePathLength(resolved.location) >= kMaxPathChars || !ParentFits(resolved.location)) {
+        !FitsInTheLongPathForm(resolved.location)) {
       return;
     }
     // No link on the way is gone through, wherever it leads.

@@ -2,6 +2,8 @@
 // the handle it is given and then asks the stand-in.
 #include "staged_walk_calls.h"
 
+#include <string.h>
+
 namespace {
 
 WalkStage* g_stage = nullptr;
@@ -39,10 +41,16 @@ HANDLE WINAPI StagedCreate(LPCSTR name, DWORD access, DWORD share, LPSECURITY_AT
 DWORD WINAPI StagedFinalPath(HANDLE handle, LPSTR buffer, DWORD size, DWORD flags) {
   CheckHeld(handle);
   if (Staged("GetFinalPathNameByHandleA")) return 0;
+  const std::string before(buffer, strnlen(buffer, size));
   const DWORD length = GetFinalPathNameByHandleA(handle, buffer, size, flags);
   const auto instead = g_stage->realPaths.find(std::string(buffer, length < size ? length : 0));
   if (instead == g_stage->realPaths.end()) return length;
-  if (instead->second.size() >= size) return static_cast<DWORD>(instead->second.size() + 1);
+  // A real path too long for the buffer leaves the buffer as it was.
+  if (instead->second.size() >= size) {
+    before.copy(buffer, before.size());
+    buffer[before.size()] = '\0';
+    return static_cast<DWORD>(instead->second.size() + 1);
+  }
   instead->second.copy(buffer, instead->second.size());
   buffer[instead->second.size()] = '\0';
   return static_cast<DWORD>(instead->second.size());

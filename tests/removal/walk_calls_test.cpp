@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -259,8 +260,68 @@ TEST(WalkCalls, ARealPathThatIsNoDirectChildStopsTheRow) {
   }
 }
 
-// Each directory is opened once in a run, by its \\?\ path; each row's target
-// once, by its full path; and nothing else is opened.
+// A real path that can't be read, failing or too long for the buffer, is
+// never taken from what the buffer held before: here the row before's
+// target, a direct child of the same directory, while the handle is a decoy
+// reached through a link swapped in for data.
+TEST(WalkCalls, ARealPathNotReadIsNeverTheOneBefore) {
+  const std::vector<Row> rows = {{"C:\\Apps\\Marlith\\data\\pic02.rgb", false},
+                                 {"C:\\Apps\\Marlith\\data\\pic01.rgb", false}};
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "the call fails" : "the real path is too long");
+    SwappableData machine(true);
+    unsigned open = 0;
+    {
+      WalkStage dry;
+      SwappableData other(true);
+      WalkRows(dry, rows);
+      const auto found = std::find(dry.log.begin(), dry.log.end(),
+                                   "CreateFileA \\\\?\\C:\\Apps\\Marlith\\data\\pic01.rgb");
+      ASSERT_NE(found, dry.log.end());
+      open = static_cast<unsigned>(found - dry.log.begin()) + 1;
+    }
+    WalkStage stage;
+    stage.actAt = open;
+    stage.act = [&machine] { machine.Swap(); };
+    if (fails) {
+      stage.failAt = open + 1;
+    } else {
+      stage.realPaths[std::string(kVolume) + "\\Out\\data\\pic01.rgb"] = std::string(600, 'x');
+    }
+    WalkRows(stage, rows);
+    EXPECT_TRUE(machine.OutsideUnchanged());
+    ExpectHandlesKept(stage);
+  }
+}
+
+// Before Vista there is neither GetFinalPathNameByHandleA nor
+// SetFileInformationByHandle: a run without either removes no file.
+TEST(WalkCalls, ASystemWithoutTheHandleCallsRemovesNoFile) {
+  for (const bool finalPathMissing : {true, false}) {
+    SCOPED_TRACE(finalPathMissing ? "no GetFinalPathNameByHandleA"
+                                  : "no SetFileInformationByHandle");
+    MachineFolder machine;
+    machine.AddAll(PackageFiles(kInstall));
+    WalkCalls calls = StagedWalkCalls();
+    if (finalPathMissing) {
+      calls.getFinalPathName = nullptr;
+    } else {
+      calls.setFileInformation = nullptr;
+    }
+    WalkStage stage;
+    {
+      ScopedWalkStage staged(stage);
+      RunRemovalWith(BuildRunContext(kInstall),
+                     ProgressSink{nullptr, [](void*, int) {}, [](void*) {}}, calls);
+    }
+    for (const std::string& file : PackageFiles(kInstall))
+      EXPECT_TRUE(machine.Exists(file)) << file;
+    ExpectHandlesKept(stage);
+  }
+}
+
+// Each directory is opened once in a run and each row's target once, all by
+// their \\?\ paths, and nothing else is opened.
 TEST(WalkCalls, OpensEachDirectoryOncePerRun) {
   MachineFolder machine;
   machine.AddAll(PackageFiles(kInstall));
@@ -276,25 +337,22 @@ TEST(WalkCalls, OpensEachDirectoryOncePerRun) {
   for (const std::string& entry : stage.log) {
     if (entry.compare(0, 12, "CreateFileA ") == 0) ++opened[entry.substr(12)];
   }
-  const std::set<std::string> directories = {"\\\\?\\C:\\",
-                                             "\\\\?\\C:\\Apps",
-                                             "\\\\?\\C:\\Apps\\Marlith",
-                                             "\\\\?\\C:\\Apps\\Marlith\\doc",
-                                             "\\\\?\\C:\\Apps\\Marlith\\data",
-                                             "\\\\?\\C:\\Users",
-                                             "\\\\?\\C:\\Users\\u1",
-                                             "\\\\?\\C:\\Users\\u1\\Desktop"};
-  for (const auto& [path, count] : opened) {
-    SCOPED_TRACE(path);
-    EXPECT_EQ(count, path == "C:\\Apps\\Marlith\\data\\pic01.rgb" ||
-                             path == "C:\\Apps\\Marlith\\data\\snd09.wav"
-                         ? 2u  // rows 8 and 42 repeat rows 7 and 6
-                         : 1u);
-    if (path.compare(0, 4, "\\\\?\\") == 0) {
-      EXPECT_EQ(directories.count(path), 1u);
-    }
+  std::map<std::string, unsigned> expected;
+  for (const char* directory : {"C:\\", "C:\\Apps", "C:\\Users", "C:\\Users\\u1"}) {
+    expected[std::string("\\\\?\\") + directory] = 1;
   }
-  EXPECT_EQ(opened.size(), directories.size() + PackageFiles(kInstall).size() + 4);
+  // The install directory, doc, data and Desktop once as steps and once as targets.
+  for (const char* directory : {"C:\\Apps\\Marlith", "C:\\Apps\\Marlith\\doc",
+                                "C:\\Apps\\Marlith\\data", "C:\\Users\\u1\\Desktop"}) {
+    expected[std::string("\\\\?\\") + directory] = 2;
+  }
+  --expected["\\\\?\\C:\\Users\\u1\\Desktop"];  // no row removes it
+  for (const std::string& file : PackageFiles(kInstall)) expected["\\\\?\\" + file] = 1;
+  expected["\\\\?\\C:\\Users\\u1\\Desktop\\marlith.lnk"] = 1;
+  // Rows 8 and 42 repeat rows 7 and 6.
+  expected["\\\\?\\C:\\Apps\\Marlith\\data\\pic01.rgb"] = 2;
+  expected["\\\\?\\C:\\Apps\\Marlith\\data\\snd09.wav"] = 2;
+  EXPECT_EQ(opened, expected);
   EXPECT_FALSE(machine.Exists(kInstall));
   EXPECT_FALSE(machine.Exists("C:\\Users\\u1\\Desktop\\marlith.lnk"));
   ExpectHandlesKept(stage);

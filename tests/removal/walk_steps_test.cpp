@@ -99,7 +99,7 @@ TEST(WalkSteps, KnowsADirectChild) {
        false},
       {"a name holding 0x5C", volume, volume + "\\a" + kLetter, CharNextShiftJis, true},
       {"a byte 0x5C is a separator", volume, volume + "\\a" + kLetter, CharNextA, false},
-      {"the parent ends inside a letter", volume + "\\\x95", volume + "\\" + kLetter + "x",
+      {"the parent ends inside a letter", volume + "\\\x95", volume + "\\" + kLetter + "\\x",
        CharNextShiftJis, false},
   };
   for (const auto& row : cases) {
