@@ -53,12 +53,12 @@ bool VerifyDirectory(LinkSafeRun& run, unsigned end, bool root) {
   return true;
 }
 
-// Opens the target, run.steps, as itself and deletes it through that handle
+// Opens the target at path as itself and deletes it through that handle
 // when it really is a direct child of run.parent. A file row opens without
 // backup semantics, which no directory opens without; a directory row checks.
-void RemoveTarget(LinkSafeRun& run, bool directory) {
+void RemoveTarget(LinkSafeRun& run, const char* path, bool directory) {
   const WalkCalls& calls = run.calls;
-  const HANDLE handle = OpenStep(run, run.steps, DELETE | FILE_READ_ATTRIBUTES,
+  const HANDLE handle = OpenStep(run, path, DELETE | FILE_READ_ATTRIBUTES,
                                  directory ? FILE_FLAG_BACKUP_SEMANTICS : 0, false);
   if (handle == nullptr) return;
   BY_HANDLE_FILE_INFORMATION info;
@@ -150,8 +150,10 @@ void RemoveWithoutLinks(LinkSafeRun& run, const char* path, bool directory) {
       if (after != '\\' || (--rootNames == 0 && !VerifyDirectory(run, end + 1, true))) return;
     } else if (after == '\0' || (directory && run.steps[end + 1] == '\0')) {
       // A directory may be named with one trailing separator, as RemoveDirectoryA takes it.
+      // A target whose long path form would pass MAX_PATH is opened by its
+      // full path, which the system makes again as it is.
       run.steps[end] = '\0';
-      return RemoveTarget(run, directory);
+      return RemoveTarget(run, end < MAX_PATH ? run.steps : run.full, directory);
     } else if (!VerifyDirectory(run, end, false)) {
       return;
     }

@@ -65,7 +65,8 @@ bool DirectChild(const char* parent, const char* child, CharNextFunction next);
 // directory on the way by the \\?\ form of that path up to it, each as
 // itself: each real path (NT form) must be a direct child of the one before,
 // so nothing is reached through a link or a mounted volume. Last the target
-// the same way, itself too when it is a link, whose real path must be a
+// the same way (by its full path where that form would pass MAX_PATH),
+// itself too when it is a link, whose real path must be a
 // direct child of the last directory's; it must be a directory or not, as
 // asked, and is deleted through its handle, a directory only when empty. A
 // directory verified once in the run is not opened again. Every failure

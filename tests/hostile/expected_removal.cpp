@@ -148,10 +148,14 @@ size_t AbsolutePathLength(const WindowsLocation& location) {
   return length;
 }
 
-// The steps are opened in the \\?\ form, four characters longer: the
-// target's, the longest, must leave room for the terminator in MAX_PATH.
-bool FitsInTheLongPathForm(const WindowsLocation& location) {
-  return 4 + AbsolutePathLength(location) < kMaxPathChars;
+// The directories on the way are opened in the \\?\ form, four characters
+// longer (the target by its full path where that form is too long): the
+// deepest of them, the target's parent, must leave room for the terminator in
+// MAX_PATH too.
+bool ParentFits(const WindowsLocation& location) {
+  WindowsLocation parent = location;
+  parent.names.pop_back();
+  return 4 + AbsolutePathLength(parent) + (parent.names.empty() ? 1 : 0) < kMaxPathChars;
 }
 
 // Whether the tail names a directory at all: empty, or only separators, it does not.
@@ -174,7 +178,7 @@ std::set<std::string> ExpectedRemovals(const FolderSnapshot& before, const RunSe
     if (windowsPath.size() >= kPathChars) return;
     const ResolvedPath resolved = ResolveWindowsPath(windowsPath, setting.current);
     if (!resolved.valid || resolved.location.names.empty() ||
-        !FitsInTheLongPathForm(resolved.location)) {
+        AbsolutePathLength(resolved.location) >= kMaxPathChars || !ParentFits(resolved.location)) {
       return;
     }
     // No link on the way is gone through, wherever it leads.
