@@ -130,10 +130,10 @@ bool DirectChild(const char* parent, const char* child, CharNextFunction next) {
   return name != 0 && at[name] == '\0';
 }
 
-// Invariant of the walk: run.parent is the real path of a directory that is
-// no link, reached from the root by direct children only. Each step is
-// opened by its whole \\?\ path, so a link swapped in on the way shows in
-// the real path of the next step.
+// Invariant of the walk: run.parent is the real path of the step before,
+// reached from the root by direct children only. Each step is opened by its
+// whole \\?\ path, so a link on the way, there from the start or swapped in
+// at any moment, shows in the real path of the step after it.
 void RemoveWithoutLinks(LinkSafeRun& run, const char* path, bool directory) {
   const WalkCalls& calls = run.calls;
   if (calls.getFinalPathName == nullptr || calls.setFileInformation == nullptr) return;
@@ -149,9 +149,9 @@ void RemoveWithoutLinks(LinkSafeRun& run, const char* path, bool directory) {
       // The root's names, each with its separator; the root is opened once they are all there.
       if (after != '\\' || (--rootNames == 0 && !VerifyDirectory(run, end + 1, true))) return;
     } else if (after == '\0' || (directory && run.steps[end + 1] == '\0')) {
-      // A directory may be named with one trailing separator, as RemoveDirectoryA takes it.
-      // A target whose long path form would pass MAX_PATH is opened by its
-      // full path, which the system makes again as it is.
+      // A directory may be named with one trailing separator, as
+      // RemoveDirectoryA takes it. A target whose long path form would pass
+      // MAX_PATH is opened by its full path, which the system makes again as it is.
       run.steps[end] = '\0';
       return RemoveTarget(run, end < MAX_PATH ? run.steps : run.full, directory);
     } else if (!VerifyDirectory(run, end, false)) {
