@@ -8,10 +8,27 @@ import re
 
 
 def _device_namespace(case, machine, part, side, line):
-    """Wine, as Windows, opens a \\\\?\\ or \\\\.\\ path; the stand-in refuses it,
-    so files that Wine removed stay on the hosted machine."""
+    """Wine, as Windows, opens a \\\\.\\ path; the stand-in refuses it, so files
+    that Wine removed stay on the hosted machine. (A \\\\?\\ path the stand-in
+    takes as written, as Windows does.)"""
     tail = machine["tail"].lstrip(" \t")
-    return part == "files" and side == "hosted" and tail.startswith(("\\\\?\\", "\\\\.\\"))
+    return part == "files" and side == "hosted" and tail.startswith("\\\\.\\")
+
+
+def _blank_on_the_way(case, machine, part, side, line):
+    """Windows keeps a name on the way that ends in a blank (after a single
+    trailing period goes), and a handle's real path names it so; Wine drops
+    the blanks and periods a handle's own last name ends in, so the walk
+    refuses the rows below such a directory there: files stay under Wine."""
+    tail = re.sub(r"^[ \t]*[A-Za-z]:", "", machine["tail"])
+
+    def kept(name):
+        return name[:-1] if name.endswith(".") and not name.endswith("..") else name
+
+    names = [kept(name) for name in re.split(r"[\\/]", tail) if name not in ("", ".", "..")]
+    below_blank = any(name.endswith(" ") for name in line[2:].split("\\")[:-1])
+    return (part == "files" and side == "wine" and below_blank and
+            any(name.endswith(" ") for name in names))
 
 
 def _names_ending_in_periods(case, machine, part, side, line):
@@ -38,6 +55,7 @@ def _own_link(case, machine, part, side, line):
 # name -> test(case, machine, part, side, line): True when the line, found on
 # one side only, is this intended difference.
 INTENDED = {
+    "blank-on-the-way": _blank_on_the_way,
     "device-namespace": _device_namespace,
     "names-ending-in-periods": _names_ending_in_periods,
     "own-link": _own_link,
