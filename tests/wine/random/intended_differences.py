@@ -31,6 +31,20 @@ def _blank_on_the_way(case, machine, part, side, line):
             any(name.endswith(" ") for name in names))
 
 
+def _long_path_form_as_written(case, machine, part, side, line):
+    """Windows takes a \\\\?\\ path as it is written, and so does the stand-in:
+    a forward slash, an empty name, "." and ".." are invalid names there, and
+    trailing periods and blanks stay. Wine normalises such a path as any other,
+    so the files it names under Wine stay on the hosted machine."""
+    tail = machine["tail"].lstrip(" \t")
+    if not tail.startswith("\\\\?\\"):
+        return False
+    names = tail[4:].split("\\")
+    odd = "/" in tail or any(name in ("", ".", "..") or name.endswith((".", " "))
+                             for name in names[:-1] + ([names[-1]] if names[-1] else []))
+    return part == "files" and side == "hosted" and odd
+
+
 def _names_ending_in_periods(case, machine, part, side, line):
     """Wine drops one of the periods a directory name ends in ("a.." is
     "a.") and refuses a name of three or more periods; Windows from Vista on,
@@ -57,6 +71,7 @@ def _own_link(case, machine, part, side, line):
 INTENDED = {
     "blank-on-the-way": _blank_on_the_way,
     "device-namespace": _device_namespace,
+    "long-path-form-as-written": _long_path_form_as_written,
     "names-ending-in-periods": _names_ending_in_periods,
     "own-link": _own_link,
 }
