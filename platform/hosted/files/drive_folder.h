@@ -52,6 +52,14 @@ DWORD FindDriveEntry(const WindowsPath& path, DriveEntry* entry);
 // Opens the entry through the drive folder with RESOLVE_IN_ROOT; -1 and errno on failure.
 int OpenDriveEntry(const DriveEntry& entry, int flags);
 
+// Opens relative (host names from the drive folder, '/'-joined, of any
+// length) beneath the drive folder, following no link at all, the last
+// name's neither when flags hold O_NOFOLLOW; -1 and errno on failure.
+int OpenBeneathWithoutLinks(int drive, const std::string& relative, int flags);
+
+// parent and name joined by '/', or name alone below the drive folder.
+std::string JoinHostNames(const std::string& parent, const std::string& name);
+
 // The Windows error for a host errno met while resolving a directory or the last name.
 DWORD WindowsErrorForDirectory(int hostError);
 DWORD WindowsErrorForEntry(int hostError);
