@@ -1,148 +1,162 @@
-// The walk behind every file, directory and shortcut row. Each step's handle
-// tells where the step really is; the target's real path must be the one the
-// steps built, so a folder swapped for a link at any time makes the row fail.
+// The walk behind every file, directory and shortcut row: pure steps (split
+// by character, "is a direct child of") over one table of system calls.
 #include "link_safe_removal.h"
 
 #include "kernel_function.h"
-#include "run_context.h"
 #include "text.h"
-#include "win32.h"
 
 namespace {
 
-constexpr unsigned kMaxHeld = 64;  // steps of one walk; a deeper path is refused
-constexpr DWORD kHeldShare = FILE_SHARE_READ | FILE_SHARE_WRITE;  // held in place
-constexpr DWORD kShareAll = kHeldShare | FILE_SHARE_DELETE;
-constexpr DWORD kOwnLink = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// S-1-5-32-544 (Administrators), S-1-5-18 (SYSTEM) and the TrustedInstaller
-// service, S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464: the
-// owners of what an elevated administrator's tools make.
-const DWORD kAdministrators[] = {0x0201, 0x05000000, 32, 544};
-const DWORD kSystem[] = {0x0101, 0x05000000, 18};
-const DWORD kTrustedInstaller[] = {0x0601,     0x05000000, 80,         956008885,
-                                   3418522649, 1831038044, 1853292631, 2271478464};
-const DWORD* const kTrustedOwners[] = {kAdministrators, kSystem, kTrustedInstaller};
-
-struct Walk {
-  decltype(&GetFinalPathNameByHandleA) finalPath;
-  HANDLE held[kMaxHeld];  // every step opened, the last one at held[count - 1]
-  unsigned count;
-  char full[kPathBufferSize];  // the path made absolute; cut at the current step
-  char base[kPathBufferSize];  // where the current step must really be
-  char real[kPathBufferSize];  // where the current step's handle really is
-};
-
-bool TrustedOwner(HANDLE handle) {
-  DWORD descriptor[64];
-  DWORD needed;
-  PSID owner = nullptr;
-  BOOL defaulted;
-  if (!GetKernelObjectSecurity(handle, OWNER_SECURITY_INFORMATION, descriptor, sizeof descriptor,
-                               &needed) ||
-      !GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || owner == nullptr) {
-    return false;
+// Opens path as itself, never through a link at its end, and reads where it
+// really is into run.next; the handle when that is a direct child of
+// run.parent (or the step is the root), else null, never an invalid handle.
+HANDLE OpenStep(LinkSafeRun& run, const char* path, DWORD access, DWORD flags, bool root) {
+  const WalkCalls& calls = run.calls;
+  const HANDLE handle = calls.createFile(path, access, kShareAll, nullptr, OPEN_EXISTING,
+                                         flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  const DWORD length = calls.getFinalPathName(handle, run.next->real, kStepPathSize,
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_NT);
+  if (length != 0 && length < kStepPathSize &&
+      (root || DirectChild(run.parent, run.next->real, calls.charNext))) {
+    return handle;
   }
-  for (const DWORD* trusted : kTrustedOwners) {
-    if (EqualSid(owner, const_cast<DWORD*>(trusted))) return true;
-  }
-  return false;
+  calls.closeHandle(handle);
+  return nullptr;
 }
 
-DWORD AttributesOf(HANDLE handle) {
+// Makes run.parent the real path of the step run.steps[0..end), from the run's
+// memory or by opening it as itself. False when it can't be opened or is not
+// a direct child of the step before, and once the run's memory is full. A
+// step that is a link or a file passes here as itself, and then no next step
+// can be a direct child of it: what is reached through a link (or a volume
+// mounted there) has the real path of where it really is.
+bool VerifyDirectory(LinkSafeRun& run, unsigned end, bool root) {
+  VerifiedDirectory& next = *run.next;
+  for (unsigned i = 0; i < end; ++i) next.step[i] = run.steps[i];
+  next.step[end] = '\0';
+  for (const VerifiedDirectory* known = run.verified; known != run.next; ++known) {
+    if (SameText(known->step, next.step)) {
+      run.parent = known->real;
+      return true;
+    }
+  }
+  if (run.next == run.verified + kMaxVerified) return false;
+  const HANDLE handle =
+      OpenStep(run, next.step, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, root);
+  if (handle == nullptr) return false;
+  run.calls.closeHandle(handle);
+  run.parent = next.real;
+  ++run.next;
+  return true;
+}
+
+// Opens the target at path as itself and deletes it through that handle
+// when it really is a direct child of run.parent. A file row opens without
+// backup semantics, which no directory opens without; a directory row checks.
+void RemoveTarget(LinkSafeRun& run, const char* path, bool directory) {
+  const WalkCalls& calls = run.calls;
+  const HANDLE handle = OpenStep(run, path, DELETE | FILE_READ_ATTRIBUTES,
+                                 directory ? FILE_FLAG_BACKUP_SEMANTICS : 0, false);
+  if (handle == nullptr) return;
   BY_HANDLE_FILE_INFORMATION info;
-  return GetFileInformationByHandle(handle, &info) ? info.dwFileAttributes : 0;
-}
-
-// Equal but for the case of ASCII letters, as names match on Windows.
-bool SameName(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const unsigned char x = static_cast<unsigned char>(*a);
-    const unsigned char y = static_cast<unsigned char>(*b);
-    if (x == y) {
-      if (x == '\0') return true;
-      continue;
-    }
-    // Letters differ in case by bit 5 alone.
-    const unsigned char lower = x | 0x20;
-    if (lower != (y | 0x20) || lower < 'a' || lower > 'z') return false;
+  if (!directory || (calls.getFileInformation(handle, &info) &&
+                     (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    calls.setFileInformation(handle, FileDispositionInfo, &disposition, sizeof disposition);
   }
-}
-
-// Opens the current step and holds it until the walk is over; false when it
-// can't be opened or its real path does not fit.
-bool OpenStep(Walk& walk, DWORD access, DWORD share, DWORD flags) {
-  if (walk.count == kMaxHeld) return false;
-  const HANDLE step = CreateFileA(walk.full, access, share, nullptr, OPEN_EXISTING, flags, nullptr);
-  walk.held[walk.count++] = step;
-  const DWORD length =
-      walk.finalPath(step, walk.real, kPathBufferSize, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  return length != 0 && length < kPathBufferSize;
-}
-
-// The length of the root ("X:\" or "\\server\share\") of a full path; 0 for none.
-unsigned RootLength(const char* full) {
-  const unsigned rootSeparators = full[0] == '\\' ? 4 : 1;
-  unsigned separators = 0;
-  for (unsigned i = 0; full[i] != '\0'; ++i) {
-    if (full[i] == '\\' && ++separators == rootSeparators) return i + 1;
-  }
-  return 0;
-}
-
-// Steps from the root to the target and deletes it; false once a step fails.
-bool WalkAndRemove(Walk& walk, bool directory, decltype(&SetFileInformationByHandle) set) {
-  unsigned end = RootLength(walk.full);
-  if (end == 0) return false;
-  for (unsigned start = 0;;) {
-    const char kept = walk.full[end];
-    walk.full[end] = '\0';
-    const bool last = kept == '\0';
-    if (start != 0) {
-      const unsigned baseLength = TextLength(walk.base);
-      const char* const parts[] = {walk.base, walk.base[baseLength - 1] == '\\' ? "" : "\\",
-                                   walk.full + start};
-      if (!JoinText(walk.base, kPathBufferSize, parts, 3)) return false;
-    }
-    bool ok = (last ? OpenStep(walk, DELETE | FILE_READ_ATTRIBUTES, kShareAll, kOwnLink)
-                    : OpenStep(walk, FILE_READ_ATTRIBUTES | READ_CONTROL, kHeldShare, kOwnLink)) &&
-              (start == 0 || SameName(walk.real, walk.base));
-    const HANDLE step = walk.held[walk.count - 1];
-    const DWORD attributes = AttributesOf(step);
-    bool followed = start == 0;
-    if (ok && last && ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == directory) {
-      FILE_DISPOSITION_INFO disposition = {TRUE};
-      set(step, FileDispositionInfo, &disposition, sizeof disposition);
-    } else if (ok && !last && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      // A link an administrator made is followed; the steps go on from its target.
-      ok = TrustedOwner(step) &&
-           OpenStep(walk, FILE_READ_ATTRIBUTES, kHeldShare, FILE_FLAG_BACKUP_SEMANTICS);
-      followed = true;
-    }
-    const char* const real[] = {walk.real};
-    if (ok && followed) ok = JoinText(walk.base, kPathBufferSize, real, 1);
-    if (!ok || last) return ok;
-    walk.full[end] = kept;
-    if (kept == '\\') ++end;
-    start = end;
-    while (walk.full[end] != '\0' && walk.full[end] != '\\') ++end;
-  }
+  calls.closeHandle(handle);
 }
 
 }  // namespace
 
-void RemoveWithoutUsersLinks(const char* path, bool directory) {
-  Walk walk;
-  walk.count = 0;
-  walk.finalPath =
+WalkCalls SystemWalkCalls() {
+  WalkCalls calls;
+  calls.getFullPathName = GetFullPathNameA;
+  calls.createFile = CreateFileA;
+  calls.getFinalPathName =
       KernelFunction<decltype(&GetFinalPathNameByHandleA)>("GetFinalPathNameByHandleA");
-  const auto set =
+  calls.getFileInformation = GetFileInformationByHandle;
+  calls.setFileInformation =
       KernelFunction<decltype(&SetFileInformationByHandle)>("SetFileInformationByHandle");
-  if (walk.finalPath == nullptr || set == nullptr) return;
-  const DWORD length = GetFullPathNameA(path, kPathBufferSize, walk.full, nullptr);
-  if (length == 0 || length >= kPathBufferSize) return;
-  // A directory may be named with a trailing separator, as RemoveDirectoryA takes it.
-  if (directory && walk.full[length - 1] == '\\') walk.full[length - 1] = '\0';
-  WalkAndRemove(walk, directory, set);
-  while (walk.count != 0) CloseHandle(walk.held[--walk.count]);
+  calls.closeHandle = CloseHandle;
+  calls.charNext = CharNextA;
+  return calls;
+}
+
+unsigned NameEnd(const char* path, unsigned start, CharNextFunction next) {
+  const char* at = path + start;
+  while (*at != '\0' && *at != '\\') at = next(at);
+  return static_cast<unsigned>(at - path);
+}
+
+unsigned SplitSteps(const char* full, char (&path)[kStepPathSize]) {
+  const bool twoSeparators = full[0] == '\\' && full[1] == '\\';
+  const bool device = twoSeparators && (full[2] == '?' || full[2] == '.') && full[3] == '\\';
+  // "\\.\" and "\\?\" name the same namespace; a share is "\\?\UNC\server\share\".
+  const char* const parts[] = {device || !twoSeparators ? "\\\\?\\" : "\\\\?\\UNC\\",
+                               full + (device          ? 4
+                                       : twoSeparators ? 2
+                                                       : 0)};
+  if ((!twoSeparators && full[1] != ':') || !JoinText(path, kStepPathSize, parts, 2)) return 0;
+  for (unsigned i = 0; i < 4; ++i) {
+    if (path[4 + i] != "UNC\\"[i]) return 1;
+  }
+  return 3;
+}
+
+bool DirectChild(const char* parent, const char* child, CharNextFunction next) {
+  unsigned length = 0;
+  for (; parent[length] != '\0'; ++length) {
+    if (parent[length] != child[length]) return false;
+  }
+  // Child's characters must end where parent's bytes end, and the last of
+  // them tells whether a separator must follow. (An empty parent fails too:
+  // its "last character" is then child's first.)
+  const char* at = child;
+  const char* last = child;
+  while (at < child + length) {
+    last = at;
+    at = next(at);
+  }
+  if (at != child + length) return false;
+  if (*last != '\\') {
+    if (*at != '\\') return false;
+    ++at;
+  }
+  const unsigned name = NameEnd(at, 0, next);
+  return name != 0 && at[name] == '\0';
+}
+
+// Invariant of the walk: run.parent is the real path of the step before,
+// reached from the root by direct children only. Each step is opened by its
+// whole \\?\ path, so a link on the way, there from the start or swapped in
+// at any moment, shows in the real path of the step after it.
+void RemoveWithoutLinks(LinkSafeRun& run, const char* path, bool directory) {
+  const WalkCalls& calls = run.calls;
+  if (calls.getFinalPathName == nullptr || calls.setFileInformation == nullptr) return;
+  const DWORD length = calls.getFullPathName(path, kPathBufferSize, run.full, nullptr);
+  unsigned rootNames =
+      length != 0 && length < kPathBufferSize ? SplitSteps(run.full, run.steps) : 0;
+  if (rootNames == 0) return;
+  for (unsigned start = 4;;) {
+    const unsigned end = NameEnd(run.steps, start, calls.charNext);
+    const char after = run.steps[end];
+    if (end == start) return;  // an empty name, or the root alone
+    if (rootNames != 0) {
+      // The root's names, each with its separator; the root is opened once they are all there.
+      if (after != '\\' || (--rootNames == 0 && !VerifyDirectory(run, end + 1, true))) return;
+    } else if (after == '\0' || (directory && run.steps[end + 1] == '\0')) {
+      // A directory may be named with one trailing separator, as
+      // RemoveDirectoryA takes it. A target whose long path form would pass
+      // MAX_PATH is opened by its full path, which the system makes again as it is.
+      run.steps[end] = '\0';
+      return RemoveTarget(run, end < MAX_PATH ? run.steps : run.full, directory);
+    } else if (!VerifyDirectory(run, end, false)) {
+      return;
+    }
+    start = end + 1;
+  }
 }

@@ -26,14 +26,11 @@ bool ExpandRowPath(const RunContext& context, const char* target, char (&path)[k
                             context.windowsDir);
 }
 
-void DeleteFileRow(const RunContext& context, const RemovalEntry& entry) {
+// A File or Directory row.
+void RemovePathRow(LinkSafeRun& run, const RunContext& context, const RemovalEntry& entry,
+                   bool directory) {
   char path[kPathBufferSize];
-  if (ExpandRowPath(context, entry.target, path)) RemoveWithoutUsersLinks(path, false);
-}
-
-void RemoveDirectoryRow(const RunContext& context, const RemovalEntry& entry) {
-  char path[kPathBufferSize];
-  if (ExpandRowPath(context, entry.target, path)) RemoveWithoutUsersLinks(path, true);
+  if (ExpandRowPath(context, entry.target, path)) RemoveWithoutLinks(run, path, directory);
 }
 
 void DeleteKeyRow(const RemovalEntry& entry) {
@@ -50,29 +47,42 @@ void DeleteValueRow(const RemovalEntry& entry) {
   RegCloseKey(key);
 }
 
-void DeleteShortcutRow(const RunContext& context, const RemovalEntry& entry) {
+void DeleteShortcutRow(LinkSafeRun& run, const RunContext& context, const RemovalEntry& entry) {
   if (context.desktopDir[0] == '\0') return;
   char path[kPathBufferSize];
   const char* const parts[] = {context.desktopDir, entry.target, ".lnk"};
-  if (JoinText(path, kPathBufferSize, parts, 3)) RemoveWithoutUsersLinks(path, false);
+  if (JoinText(path, kPathBufferSize, parts, 3)) RemoveWithoutLinks(run, path, false);
 }
 
-void RemoveRow(const RunContext& context, const RemovalEntry& entry) {
+void RemoveRow(LinkSafeRun& run, const RunContext& context, const RemovalEntry& entry) {
   switch (entry.kind) {
-    case EntryKind::File: DeleteFileRow(context, entry); break;
-    case EntryKind::Directory: RemoveDirectoryRow(context, entry); break;
+    case EntryKind::File: RemovePathRow(run, context, entry, false); break;
+    case EntryKind::Directory: RemovePathRow(run, context, entry, true); break;
     case EntryKind::RegistryKey: DeleteKeyRow(entry); break;
     case EntryKind::RegistryValue: DeleteValueRow(entry); break;
-    case EntryKind::DesktopShortcut: DeleteShortcutRow(context, entry); break;
+    case EntryKind::DesktopShortcut: DeleteShortcutRow(run, context, entry); break;
   }
 }
 
 }  // namespace
 
 void RunRemoval(const RunContext& context, const ProgressSink& sink) {
+  RunRemovalWith(context, sink, SystemWalkCalls());
+}
+
+void RunRemovalWith(const RunContext& context, const ProgressSink& sink, const WalkCalls& calls) {
+  // One run at a time in a process; its memory of verified directories starts
+  // empty. It is reached through a pointer the optimiser doesn't follow: code
+  // over a static's own address needs a relocation at every use, for which
+  // marlun.exe has no room.
+  static LinkSafeRun memory;
+  LinkSafeRun* volatile where = &memory;
+  LinkSafeRun& run = *where;
+  run.calls = calls;
+  run.next = run.verified;
   sink.setProgress(sink.state, 0);
   for (unsigned i = 0; i < kRemovalTableSize; ++i) {
-    RemoveRow(context, RemovalTable[i]);
+    RemoveRow(run, context, RemovalTable[i]);
     sink.setProgress(sink.state, static_cast<int>(100 * i / kRemovalTableSize));
     sink.pumpPending(sink.state);
   }

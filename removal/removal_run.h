@@ -2,6 +2,7 @@
 #ifndef MARLUN_REMOVAL_REMOVAL_RUN_H
 #define MARLUN_REMOVAL_REMOVAL_RUN_H
 
+#include "link_safe_removal.h"
 #include "run_context.h"
 
 // How the run reports: a bar position 0-100 after each row, and a chance to
@@ -14,5 +15,8 @@ struct ProgressSink {
 
 // Carries out every row in order; failures are passed over in silence.
 void RunRemoval(const RunContext& context, const ProgressSink& sink);
+
+// The same with the file calls of calls, which tests stage.
+void RunRemovalWith(const RunContext& context, const ProgressSink& sink, const WalkCalls& calls);
 
 #endif

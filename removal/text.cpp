@@ -7,6 +7,13 @@ unsigned TextLength(const char* text) {
   return length;
 }
 
+bool SameText(const char* a, const char* b) {
+  for (; *a == *b; ++a, ++b) {
+    if (*a == '\0') return true;
+  }
+  return false;
+}
+
 bool JoinText(char* buffer, unsigned capacity, const char* const* parts, unsigned count) {
   if (capacity == 0) return false;
   unsigned used = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_call_observer.h"
 #include "machine_folder.h"
 #include "modules/resource_module.h"
 #include "removal_run.h"
@@ -332,6 +333,25 @@ TEST_F(ProgressDialog, WinMainRemovesThePackageAndWaitsForOkUnlessNoOneSees) {
     EXPECT_FALSE(machine_->Exists(kInstallDir));
     EXPECT_TRUE(TopLevelWindows().empty());  // destroyed before the result
   }
+}
+
+// Where Windows offers RedirectionGuard the entry enforces it (not only
+// audits it) before any file call, so the process follows no link a
+// non-administrator made.
+TEST_F(ProgressDialog, WinMainEnforcesRedirectionGuardBeforeAnyFileCall) {
+  std::vector<std::string> calls;
+  SetFileCallObserver(
+      [](void* state, const char* call, const char* path) {
+        static_cast<std::vector<std::string>*>(state)->push_back(std::string(call) + path);
+      },
+      &calls);
+  waitSteps = {[] { QueueKeyPress(VK_RETURN); }};
+  char tail[] = "C:\\Apps\\Marlith";
+  EXPECT_EQ(WinMain(module, nullptr, tail, SW_SHOWDEFAULT), 0);
+  SetFileCallObserver(nullptr, nullptr);
+  ASSERT_GT(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "SetProcessMitigationPolicy enforce");
+  EXPECT_FALSE(machine_->Exists(kInstallDir));
 }
 
 // Another program that posts to the dialog without pause, one message each

@@ -73,7 +73,19 @@ TEST(WindowsPathTest, ResolvesAsWindowsDoes) {
       {"device name as a directory", "C:\\NUL\\x", "", ERROR_PATH_NOT_FOUND},
       {"network path", "\\\\server\\share\\x", "", ERROR_BAD_NETPATH},
       {"network path with slashes", "//server/share", "", ERROR_BAD_NETPATH},
-      {"long path prefix", "\\\\?\\C:\\x", "", ERROR_BAD_PATHNAME},
+      {"long path prefix", "\\\\?\\C:\\x", "C:\\x", ERROR_SUCCESS},
+      {"long path prefix trims nothing", "\\\\?\\C:\\a..\\b. ", "C:\\a..\\b. ", ERROR_SUCCESS},
+      {"long path prefix keeps a single period", "\\\\?\\C:\\a.\\b", "C:\\a.\\b", ERROR_SUCCESS},
+      {"long path prefix root", "\\\\?\\c:\\", "C:\\", ERROR_SUCCESS},
+      {"long path prefix names no device", "\\\\?\\C:\\CON", "C:\\CON", ERROR_SUCCESS},
+      {"long path prefix takes no dot", "\\\\?\\C:\\a\\.\\b", "", ERROR_INVALID_NAME},
+      {"long path prefix takes no dot-dot", "\\\\?\\C:\\a\\..", "", ERROR_INVALID_NAME},
+      {"long path prefix takes no empty name", "\\\\?\\C:\\a\\\\b", "", ERROR_INVALID_NAME},
+      {"long path prefix takes no slash", "\\\\?\\C:\\a/b", "", ERROR_INVALID_NAME},
+      {"long path prefix checks names", "\\\\?\\C:\\a*b", "", ERROR_INVALID_NAME},
+      {"long path prefix of a volume", "\\\\?\\C:", "", ERROR_BAD_PATHNAME},
+      {"long path prefix of a share", "\\\\?\\UNC\\server\\share\\x", "", ERROR_BAD_NETPATH},
+      {"long path prefix with slashes", "//?/C:/x", "", ERROR_BAD_PATHNAME},
       {"device namespace", "\\\\.\\C:\\x", "", ERROR_BAD_PATHNAME},
       {"empty", "", "", ERROR_PATH_NOT_FOUND},
       {"MAX_PATH characters", "C:\\" + std::string(MAX_PATH - 3, 'a'), "", ERROR_SUCCESS},
@@ -102,10 +114,18 @@ TEST(WindowsPathTest, MarksDevicesAndTrailingSeparators) {
     bool reservedDevice;
     bool trailingSeparator;
   } const cases[] = {
-      {"C:\\NUL", true, false},      {"C:\\Apps\\nul.txt", true, false}, {"lpt9.doc", true, false},
-      {"C:\\a\\CON\\", true, true},  {"C:\\a\\b\\", false, true},        {"C:\\a\\b/", false, true},
-      {"C:\\a\\b\\.", false, false}, {"C:\\a\\NUL\\..", false, false},   {"C:\\", false, true},
+      {"C:\\NUL", true, false},
+      {"C:\\Apps\\nul.txt", true, false},
+      {"lpt9.doc", true, false},
+      {"C:\\a\\CON\\", true, true},
+      {"C:\\a\\b\\", false, true},
+      {"C:\\a\\b/", false, true},
+      {"C:\\a\\b\\.", false, false},
+      {"C:\\a\\NUL\\..", false, false},
+      {"C:\\", false, true},
       {"C:\\nullish", false, false},
+      {"\\\\?\\C:\\NUL", false, false},
+      {"\\\\?\\C:\\a\\", false, true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.text);

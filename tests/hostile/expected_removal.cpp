@@ -58,8 +58,9 @@ class MachineState {
   MachineState(const FolderSnapshot& before, const std::string& machine)
       : entries_(before), machine_(machine) {}
 
-  // The snapshot key of the entry a resolved path names, or "" for none.
-  std::string Find(const WindowsLocation& location) const {
+  // The snapshot key of the entry a resolved path names, or "" for none; with
+  // throughLinks false, also "" when a directory on the way is a link.
+  std::string Find(const WindowsLocation& location, bool throughLinks = true) const {
     const std::string drive = machine_ + "/drive_" + location.drive;
     if (!IsKind(drive, 'd')) return "";
     std::vector<std::string> hostNames;
@@ -68,7 +69,10 @@ class MachineState {
       const std::string name = MatchName(parent, location.names[i]);
       if (name.empty()) return "";
       hostNames.push_back(name);
-      // Every name but the last is a directory, reached through links.
+      // Every name but the last is a directory, reached through links if they may be.
+      if (i + 1 < location.names.size() && !throughLinks && !IsKind(Key(drive, hostNames), 'd')) {
+        return "";
+      }
       if (i + 1 < location.names.size() && !FollowLinks(drive, &hostNames)) return "";
     }
     return Key(drive, hostNames);
@@ -144,14 +148,14 @@ size_t AbsolutePathLength(const WindowsLocation& location) {
   return length;
 }
 
-// Whether a directory on the way keeps a trailing period or blank: opened on
-// its own, as the last name of its path, it would lose it and be another.
-bool ChangesWhenNamedAlone(const WindowsLocation& location) {
-  for (size_t i = 0; i + 1 < location.names.size(); ++i) {
-    const char last = location.names[i].back();
-    if (last == '.' || last == ' ') return true;
-  }
-  return false;
+// The directories on the way are opened in the \\?\ form, four characters
+// longer (the target by its full path where that form is too long): the
+// deepest of them, the target's parent, must leave room for the terminator in
+// MAX_PATH too.
+bool ParentFits(const WindowsLocation& location) {
+  WindowsLocation parent = location;
+  parent.names.pop_back();
+  return 4 + AbsolutePathLength(parent) + (parent.names.empty() ? 1 : 0) < kMaxPathChars;
 }
 
 // Whether the tail names a directory at all: empty, or only separators, it does not.
@@ -173,12 +177,13 @@ std::set<std::string> ExpectedRemovals(const FolderSnapshot& before, const RunSe
   auto removeAt = [&](const std::string& windowsPath, Row kind) {
     if (windowsPath.size() >= kPathChars) return;
     const ResolvedPath resolved = ResolveWindowsPath(windowsPath, setting.current);
-    if (!resolved.valid || AbsolutePathLength(resolved.location) >= kMaxPathChars ||
-        ChangesWhenNamedAlone(resolved.location)) {
+    if (!resolved.valid || resolved.location.names.empty() ||
+        AbsolutePathLength(resolved.location) >= kMaxPathChars || !ParentFits(resolved.location)) {
       return;
     }
-    const std::string key = state.Find(resolved.location);
-    if (key.empty() || resolved.location.names.empty()) return;
+    // No link on the way is gone through, wherever it leads.
+    const std::string key = state.Find(resolved.location, false);
+    if (key.empty()) return;
     const bool goes = state.IsKind(key, 'l') ||
                       (kind == Row::File && state.IsKind(key, 'f') && state.IsWritable(key) &&
                        windowsPath.back() != '\\' && windowsPath.back() != '/') ||

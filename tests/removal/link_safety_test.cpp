@@ -1,7 +1,7 @@
-// Whole runs of the removal over machine folders with links where an ordinary
-// user could plant them: links a user owns are never gone through, links an
-// administrator owns are, and a folder swapped for a link at any point of the
-// run never leads a row to a decoy.
+// Whole runs of the removal over machine folders: no link on the way is gone
+// through, whoever owns it; a row's own link goes itself; a folder swapped by
+// another process never leads a row to a decoy; tails resolve as Windows
+// resolves them. (Swaps staged before each call are in walk_calls_test.cpp.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -109,28 +109,22 @@ class LinkedMachine {
   ScopedEnv windir_;
 };
 
-TEST(LinkSafety, UsersLinksAreNeverGoneThrough) {
-  for (const LinkCase& row : kLinkCases) {
-    SCOPED_TRACE(row.name);
-    LinkedMachine machine(row, true);
-    const std::set<std::string> outside = machine.Outside();
-    ASSERT_FALSE(outside.empty());
-    RunOver(kInstall);
-    EXPECT_EQ(machine.Outside(), outside);
-    for (const std::string& gone : row.goneEither)
-      EXPECT_FALSE(machine.Machine().Exists(gone)) << gone;
-  }
-}
-
-TEST(LinkSafety, AdministratorsLinksAreFollowed) {
-  if (geteuid() != 0) GTEST_SKIP() << "an administrator's link is one that root owns";
-  for (const LinkCase& row : kLinkCases) {
-    SCOPED_TRACE(row.name);
-    LinkedMachine machine(row, false);
-    RunOver(kInstall);
-    for (const std::string& gone : row.goneEither)
-      EXPECT_FALSE(machine.Machine().Exists(gone)) << gone;
-    for (const std::string& gone : row.behind) EXPECT_FALSE(machine.Machine().Exists(gone)) << gone;
+// A link on the way stops the row whoever owns it: a folder an elevated
+// installer made stays an administrator's when a user who may write it turns
+// it into a link, so the owner says nothing about who chose the target.
+TEST(LinkSafety, LinksOnTheWayAreNeverGoneThroughWhoeverOwnsThem) {
+  for (const bool users : {true, false}) {
+    for (const LinkCase& row : kLinkCases) {
+      SCOPED_TRACE(std::string(users ? "a user's link at " : "an administrator's link at ") +
+                   row.name);
+      LinkedMachine machine(row, users);
+      const std::set<std::string> outside = machine.Outside();
+      ASSERT_FALSE(outside.empty());
+      RunOver(kInstall);
+      EXPECT_EQ(machine.Outside(), outside);
+      for (const std::string& gone : row.goneEither)
+        EXPECT_FALSE(machine.Machine().Exists(gone)) << gone;
+    }
   }
 }
 
@@ -181,48 +175,6 @@ class SwappableData {
   std::set<std::string> outside_;
 };
 
-struct SwapAt {
-  const SwappableData* machine;
-  unsigned callsLeft;  // the swap comes right after this many more file calls
-  unsigned calls = 0;
-};
-
-void SwapAfterCalls(void* state, const char*, const char*) {
-  SwapAt& swap = *static_cast<SwapAt*>(state);
-  ++swap.calls;
-  if (swap.callsLeft != 0 && --swap.callsLeft == 0) swap.machine->Swap();
-}
-
-// The swap staged between every two file calls of a run, both ways: data
-// becomes the link, or the link that was there becomes data again.
-TEST(LinkSafety, AFolderSwappedForALinkBetweenAnyTwoCallsLeadsNowhere) {
-  unsigned callsInARun = 0;
-  {
-    SwappableData machine;
-    SwapAt count{&machine, 0};
-    SetFileCallObserver(SwapAfterCalls, &count);
-    RunOver(kInstall);
-    SetFileCallObserver(nullptr, nullptr);
-    callsInARun = count.calls;
-  }
-  ASSERT_GT(callsInARun, 53u);
-  for (const bool startSwapped : {false, true}) {
-    for (unsigned after = 1; after <= callsInARun; ++after) {
-      SCOPED_TRACE((startSwapped ? "back to data after call " : "to the link after call ") +
-                   std::to_string(after));
-      SwappableData machine;
-      if (startSwapped) {
-        ASSERT_TRUE(machine.Swap());
-      }
-      SwapAt swap{&machine, after};
-      SetFileCallObserver(SwapAfterCalls, &swap);
-      RunOver(kInstall);
-      SetFileCallObserver(nullptr, nullptr);
-      ASSERT_TRUE(machine.OutsideUnchanged());
-    }
-  }
-}
-
 // Another process swaps data and the link as fast as it can, all through
 // 200 runs: no run ever removes a file behind the link.
 TEST(LinkSafety, AFolderSwappedByAnotherProcessLeadsNowhere) {
@@ -252,9 +204,18 @@ void RecordPath(void* state, const char* call, const char* path) {
   }
 }
 
+// Two separators but the walk's own "\\?\X:" make a server's name.
+bool NamesAServer(const std::string& path) {
+  const auto separator = [&path](size_t i) {
+    return path.size() > i && (path[i] == '\\' || path[i] == '/');
+  };
+  const bool longForm = path.size() >= 6 && path.compare(0, 4, "\\\\?\\") == 0 && path[5] == ':';
+  return separator(0) && separator(1) && !longForm;
+}
+
 // A tail of separators alone would make \\doc\README.HTM, a server's share:
-// no file call ever sees a path that starts with two separators. An
-// install on a share still has its paths made.
+// no file call ever sees a path that names a server. An install on a share
+// still has its paths made.
 TEST(LinkSafety, ATailOfSeparatorsNamesNoServer) {
   MachineFolder machine;
   for (const char* tail : {"\\", "/", "\\\\", "/\\", "\\\\\\"}) {
@@ -263,11 +224,7 @@ TEST(LinkSafety, ATailOfSeparatorsNamesNoServer) {
     SetFileCallObserver(RecordPath, &record);
     RunOver(tail);
     SetFileCallObserver(nullptr, nullptr);
-    for (const std::string& path : record.paths) {
-      const bool twoSeparators = path.size() >= 2 && (path[0] == '\\' || path[0] == '/') &&
-                                 (path[1] == '\\' || path[1] == '/');
-      EXPECT_FALSE(twoSeparators) << path;
-    }
+    for (const std::string& path : record.paths) EXPECT_FALSE(NamesAServer(path)) << path;
   }
   CallRecord share;
   SetFileCallObserver(RecordPath, &share);
@@ -276,6 +233,35 @@ TEST(LinkSafety, ATailOfSeparatorsNamesNoServer) {
   EXPECT_NE(std::find(share.paths.begin(), share.paths.end(),
                       "\\\\server\\share\\Marlith\\doc\\README.HTM"),
             share.paths.end());
+}
+
+// Tails that Windows resolves with names it keeps on the way (trailing
+// periods, kept by every name but the last), in another case, or in the long
+// path form: the rows remove the package as the deleting calls would. The
+// install directory's own row names the folder Windows makes of it, which for
+// a name with trailing periods is another.
+TEST(LinkSafety, TailsResolveAsWindowsResolvesThem) {
+  struct {
+    const char* tail;
+    const char* folder;  // where the package is
+    bool folderGoes;
+  } const cases[] = {
+      {"C:\\Apps\\a..", "C:\\Apps\\a..", false},
+      {"C:\\Apps\\...", "C:\\Apps\\...", false},
+      {"c:\\APPS\\marlith", "C:\\Apps\\Marlith", true},
+      {"C:\\Apps\\Marlith\\", "C:\\Apps\\Marlith", true},
+      {"\\\\?\\C:\\Apps\\Marlith", "C:\\Apps\\Marlith", true},
+      {"C:\\Apps\\.\\x\\..\\Marlith", "C:\\Apps\\Marlith", true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.tail);
+    MachineFolder machine;
+    machine.AddAll(PackageFiles(row.folder));
+    RunOver(row.tail);
+    for (const std::string& file : PackageFiles(row.folder))
+      EXPECT_FALSE(machine.Exists(file)) << file;
+    EXPECT_EQ(machine.Exists(row.folder), !row.folderGoes);
+  }
 }
 
 }  // namespace

@@ -28,11 +28,39 @@ bool IsReservedDeviceName(const std::string& name) {
          base[3] >= '1' && base[3] <= '9';
 }
 
+// "\\?\C:\a\b" as it is written: backslashes alone separate, no name is
+// resolved, trimmed or a device; ".", "..", an empty name before the end and
+// an invalid character (the forward slash too) make it invalid.
+ResolvedPath ResolveVerbatimPath(const std::string& path) {
+  ResolvedPath result;
+  if (path.size() < 7 || !std::isalpha(static_cast<unsigned char>(path[4])) || path[5] != ':' ||
+      path[6] != '\\') {
+    return result;
+  }
+  result.location.drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[4])));
+  for (size_t start = 7; start < path.size();) {
+    size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string name = path.substr(start, end - start);
+    if (name.empty() || name == "." || name == "..") return ResolvedPath();
+    for (char c : name) {
+      if (c == ':' || c == '/' || IsInvalidCharacter(static_cast<unsigned char>(c))) {
+        return ResolvedPath();
+      }
+    }
+    result.location.names.push_back(name);
+    start = end + 1;
+  }
+  result.valid = true;
+  return result;
+}
+
 }  // namespace
 
 ResolvedPath ResolveWindowsPath(const std::string& path, const WindowsLocation& current) {
   ResolvedPath result;
   if (path.empty() || path.size() >= kRefusedPathLength) return result;
+  if (path.compare(0, 4, "\\\\?\\") == 0) return ResolveVerbatimPath(path);
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return result;
 
   std::string rest = path;

@@ -21,8 +21,9 @@ struct ResolvedPath {
 // (ERROR_FILENAME_EXCED_RANGE); 260 characters still pass, as observed under Wine.
 constexpr size_t kRefusedPathLength = 261;
 
-// Resolves path against the current directory. Invalid for an empty or too
-// long path, UNC and device forms, and for invalid characters, a stray colon
+// Resolves path against the current directory; a "\\?\X:\" path is taken
+// as it is written. Invalid for an empty or too long path, UNC and "\\.\"
+// forms, and for invalid characters, a stray colon
 // or a reserved device name in a name that remains once "." and ".." are
 // resolved. A name that trailing dots and spaces reduce to nothing is dropped.
 ResolvedPath ResolveWindowsPath(const std::string& path, const WindowsLocation& current);

@@ -173,12 +173,14 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATI
   return TRUE;
 }
 
-// Where the entry is now, as "\\?\C:\a\b", inside its drive folder. A host
-// name that holds a backslash has no Windows path.
+// Where the entry is now, inside its drive folder, as "\\?\C:\a\b"
+// (VOLUME_NAME_DOS) or "\Device\HarddiskVolume3\a\b" (VOLUME_NAME_NT, drive A
+// being volume 1). A host name that holds a backslash has no Windows path.
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE handle, LPSTR buffer, DWORD size, DWORD flags) {
   HostedFile* file = HostedFileOf(handle);
   if (file == nullptr) return 0;
-  if (flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)) {
+  if (flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS) &&
+      flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_NT)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -188,8 +190,11 @@ DWORD WINAPI GetFinalPathNameByHandleA(HANDLE handle, LPSTR buffer, DWORD size, 
     return 0;
   }
   for (char& c : rest) c = c == '/' ? '\\' : c;
-  const std::string text =
-      std::string("\\\\?\\") + file->driveLetter + ":" + (rest.empty() ? "\\" : rest);
+  const std::string volume =
+      flags == VOLUME_NAME_NT
+          ? "\\Device\\HarddiskVolume" + std::to_string(file->driveLetter - 'A' + 1)
+          : std::string("\\\\?\\") + file->driveLetter + ":";
+  const std::string text = volume + (rest.empty() ? "\\" : rest);
   if (text.size() >= size) return static_cast<DWORD>(text.size() + 1);
   memcpy(buffer, text.c_str(), text.size() + 1);
   ObserveFileCall("GetFinalPathNameByHandleA", buffer);
@@ -208,6 +213,8 @@ DWORD WINAPI GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* 
   }
   std::string text = path.reservedDevice ? "\\\\.\\" + path.names.back() : FormatWindowsPath(path);
   if (path.trailingSeparator && !path.names.empty() && !path.reservedDevice) text += "\\";
+  // A "\\?\" path is already whole and stays as it is written.
+  if (strncmp(fileName, "\\\\?\\", 4) == 0) text = fileName;
   if (text.size() >= size) return static_cast<DWORD>(text.size() + 1);
   memcpy(buffer, text.c_str(), text.size() + 1);
   if (filePart != nullptr) {

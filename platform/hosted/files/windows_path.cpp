@@ -32,6 +32,40 @@ DWORD ClassifyDoubleSeparator(const char* text) {
   return deviceNamespace ? ERROR_BAD_PATHNAME : ERROR_BAD_NETPATH;
 }
 
+// "\\?\C:\a\b" names C:\a\b as it is written: backslashes alone separate,
+// nothing is resolved or trimmed and no name is a device. An empty name
+// (but after the last separator), ".", "..", and a character no name may hold
+// (the forward slash among them) fail as an invalid name. Other roots of the
+// namespace (volumes, "UNC\" shares) name nothing on the machine.
+DWORD ParseVerbatimPath(const char* text, WindowsPath* path) {
+  const char* rest = text + 4;
+  if (!IsAsciiLetter(rest[0]) || rest[1] != ':' || rest[2] != '\\') {
+    return strncmp(rest, "UNC\\", 4) == 0 ? ERROR_BAD_NETPATH : ERROR_BAD_PATHNAME;
+  }
+  WindowsPath result;
+  result.drive = AsciiUpper(rest[0]);
+  std::string name;
+  for (const char* p = rest + 3;; ++p) {
+    if (*p != '\0' && *p != '\\') {
+      name += *p;
+      continue;
+    }
+    if (*p == '\0' && name.empty()) {
+      result.trailingSeparator = true;
+      break;
+    }
+    if (name.empty() || name == "." || name == ".." || HasInvalidCharacter(name) ||
+        name.find('/') != std::string::npos) {
+      return ERROR_INVALID_NAME;
+    }
+    result.names.push_back(name);
+    name.clear();
+    if (*p == '\0') break;
+  }
+  *path = result;
+  return ERROR_SUCCESS;
+}
+
 // As Windows from Vista on trims a name once "." and ".." are resolved: a
 // name that ends in a single period loses it ("a." becomes "a"), while one
 // that ends in several keeps them ("a.." and "..." are names); the last name
@@ -111,6 +145,7 @@ DWORD ParseWindowsPath(const char* text, const WindowsPath& currentDir, WindowsP
   if (text == nullptr || text[0] == '\0') return ERROR_PATH_NOT_FOUND;
   // The ANSI entry points take at most MAX_PATH characters.
   if (strnlen(text, MAX_PATH + 1) > MAX_PATH) return ERROR_FILENAME_EXCED_RANGE;
+  if (strncmp(text, "\\\\?\\", 4) == 0) return ParseVerbatimPath(text, path);
   if (IsSeparator(text[0]) && IsSeparator(text[1])) return ClassifyDoubleSeparator(text);
 
   WindowsPath result;

@@ -16,7 +16,8 @@ struct WindowsPath {
 };
 
 // Resolves text against currentDir as Windows does: ERROR_SUCCESS with *path
-// filled, or the Windows error code for a path that names nothing.
+// filled, or the Windows error code for a path that names nothing. A "\\?\"
+// path is taken as it is written, its names untrimmed.
 DWORD ParseWindowsPath(const char* text, const WindowsPath& currentDir, WindowsPath* path);
 
 // "C:\a\b" for the path (names joined by backslashes, "C:\" for the root).

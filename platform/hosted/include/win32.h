@@ -7,7 +7,6 @@
 #include "win32_base.h"
 #include "win32_files.h"
 #include "win32_registry.h"
-#include "win32_security.h"
 #include "win32_system.h"
 #include "win32_user.h"
 

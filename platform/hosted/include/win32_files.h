@@ -18,6 +18,7 @@
 #define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
 #define FILE_NAME_NORMALIZED 0x0
 #define VOLUME_NAME_DOS 0x0
+#define VOLUME_NAME_NT 0x2
 
 #ifndef RC_INVOKED
 
@@ -62,6 +63,8 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
 BOOL WINAPI CloseHandle(HANDLE object);
 BOOL WINAPI GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info);
 DWORD WINAPI GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* filePart);
+// user32's: the next character of ANSI text, which splits a path by character.
+LPSTR WINAPI CharNextA(LPCSTR text);
 // Found through GetProcAddress, as on Windows before Vista they are missing.
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD size, DWORD flags);
 BOOL WINAPI SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass,

@@ -32,8 +32,7 @@ typedef struct _PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY {
   DWORD ReservedFlags : 30;
 } PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY;
 
-// Declared for its type only: the stand-in, like Windows before 10 22H2, does
-// not offer it through GetProcAddress.
+// Found through GetProcAddress, as Windows before 10 22H2 lacks it.
 extern "C" BOOL WINAPI SetProcessMitigationPolicy(PROCESS_MITIGATION_POLICY policy, LPVOID buffer,
                                                   SIZE_T length);
 

@@ -2,12 +2,13 @@
 // library that loads is the common controls, and only by its full path in the
 // system directory: a bare name or any other folder finds nothing, as a
 // planted copy must not be found. kernel32 is always there, and offers the
-// file and session calls that older Windows lack.
+// file, session and mitigation calls that older Windows lack.
 #include <string.h>
 
 #include <string>
 
 #include "core/ascii.h"
+#include "files/file_call_observer.h"
 #include "win32.h"
 
 namespace {
@@ -55,6 +56,7 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
       {"GetFinalPathNameByHandleA", AsFarProc(&GetFinalPathNameByHandleA)},
       {"SetFileInformationByHandle", AsFarProc(&SetFileInformationByHandle)},
       {"ProcessIdToSessionId", AsFarProc(&ProcessIdToSessionId)},
+      {"SetProcessMitigationPolicy", AsFarProc(&SetProcessMitigationPolicy)},
   };
   const bool known = module == kCommonControls || module == kKernel;
   if (!known) {
@@ -68,4 +70,21 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName) {
   }
   SetLastError(ERROR_PROC_NOT_FOUND);
   return nullptr;
+}
+
+// Windows 10 22H2 takes the redirection trust policy; here no link is made by
+// anyone, so the policy changes nothing. The file call observer sees it, with
+// the bits asked for, in order among the file calls.
+BOOL WINAPI SetProcessMitigationPolicy(PROCESS_MITIGATION_POLICY policy, LPVOID buffer,
+                                       SIZE_T length) {
+  if (policy != ProcessRedirectionTrustPolicy || buffer == nullptr ||
+      length != sizeof(PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const auto& asked = *static_cast<const PROCESS_MITIGATION_REDIRECTION_TRUST_POLICY*>(buffer);
+  const std::string bits = std::string(asked.EnforceRedirectionTrust ? " enforce" : "") +
+                           (asked.AuditRedirectionTrust ? " audit" : "");
+  ObserveFileCall("SetProcessMitigationPolicy", bits.c_str());
+  return TRUE;
 }

@@ -65,10 +65,11 @@ def check_load_trace(name, trace):
 
 def check_file_trace(name, trace):
     """From the trace: file calls were made (the shortcut row's at least), and
-    none got a path starting with two separators (the trace doubles each
-    backslash)."""
+    none got a path starting with two separators but the walk's own long path
+    form of a drive, \\\\?\\X: (the trace doubles each backslash)."""
     calls = len(re.findall(r"Call KERNEL32\.(?:GetFullPathNameA|CreateFileA|DeleteFileA|RemoveDirectoryA)\(", trace))
-    servers = re.findall(r'Call KERNEL32\.[A-Za-z]+\([0-9a-f]{8} "(?:\\\\|/)(?:\\\\|/)[^\n]*', trace)[:3]
+    servers = re.findall(r'Call KERNEL32\.[A-Za-z]+\([0-9a-f]{8} "(?:\\\\|/)(?:\\\\|/)(?!\?\\\\[A-Za-z]:)[^\n]*',
+                         trace)[:3]
     what = "%d file calls traced, none with a path that names a server" % calls
     lines = ["ok   %s: %s" % (name, what) if calls > 0 and not servers else
              "FAIL %s: %s (%s)" % (name, what, "; ".join(servers) or "no calls")]

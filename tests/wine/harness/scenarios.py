@@ -417,15 +417,17 @@ def _two_trailing_dots(b):
     # of the periods a directory name ends in, so "Marlith.." names
     # "Marlith.", while as the last name all its periods go. Windows from
     # Vista on keeps "Marlith..", as the stand-in does.
-    # A step of the walk to a row's target is named by itself, so "Marlith."
-    # would be Marlith there: the rows that pass through it are refused.
+    # The walk opens each step in the long path form of the full path, which
+    # is not normalised again, so under Wine the rows act in "Marlith." as
+    # DeleteFileA does there: its doc\LICENSE goes, nothing of Marlith.
     b.s.hosted_differs = "the stand-in keeps Marlith.. as Windows does"
     b.s.tail = b.install + ".."
     b.package()
     b.s.file(b.install + ".\\doc\\LICENSE")
     b.s.file(b.install + "..\\doc\\README.HTM")
     b.run_from(b.elsewhere)
-    b.keep_files_and_dirs(unless=lambda item: item[1].startswith(b.desktop))
+    b.keep_files_and_dirs(unless=lambda item: item[1].startswith(b.desktop) or
+                          item[1] == b.install + ".\\doc\\LICENSE")
 
 
 def _three_dots_name(b):
@@ -608,7 +610,7 @@ WHAT = {
     "wow64-from-install-dir": (_wow64_from_install_dir, "64-bit Windows, run from the install directory, OK clicked"),
     # Settled differences the random runs found between the hosted program and Wine.
     "two-trailing-dots": (_two_trailing_dots,
-                          "tail ending in two periods: no row acts below Marlith., nor on Marlith"),
+                          "tail ending in two periods: under Wine the rows act in Marlith. as DeleteFileA does"),
     "three-dots-name": (_three_dots_name,
                         "tail whose last name is three periods: under Wine no path below it resolves"),
     "device-namespace-tail": (_device_namespace_tail,

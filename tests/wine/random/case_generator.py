@@ -24,8 +24,7 @@ SHORTCUT_NAMES = ["marlith.lnk", "MARLITH.LNK", "Marlith.Lnk"]
 EXTRA_NAMES = ["notes.txt", "settings.cfg", "sub", "README.HTM.bak", "pic27.rgb", "LICENSE "]
 VALUE_NAMES = ["Publisher", "InstallLocation", "UninstallString2", "", "displayName2"]
 # Whether tails are drawn in their short (8.3) names (tests/wine/run
-# --short-tails): not in the seeded runs of the test command while marlun.exe
-# refuses a tail so written (README).
+# --short-tails, which the test command's seeded runs give).
 SHORT_TAILS = False
 # Keys like the package's entry elsewhere in the registry: no row may touch them.
 ELSEWHERE_KEYS = ["HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith",

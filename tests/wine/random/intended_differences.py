@@ -8,10 +8,41 @@ import re
 
 
 def _device_namespace(case, machine, part, side, line):
-    """Wine, as Windows, opens a \\\\?\\ or \\\\.\\ path; the stand-in refuses it,
-    so files that Wine removed stay on the hosted machine."""
+    """Wine, as Windows, opens a \\\\.\\ path; the stand-in refuses it, so files
+    that Wine removed stay on the hosted machine. (A \\\\?\\ path the stand-in
+    takes as written, as Windows does.)"""
     tail = machine["tail"].lstrip(" \t")
-    return part == "files" and side == "hosted" and tail.startswith(("\\\\?\\", "\\\\.\\"))
+    return part == "files" and side == "hosted" and tail.startswith("\\\\.\\")
+
+
+def _blank_on_the_way(case, machine, part, side, line):
+    """Windows keeps a name on the way that ends in a blank (after a single
+    trailing period goes), and a handle's real path names it so; Wine drops
+    the blanks and periods a handle's own last name ends in, so the walk
+    refuses the rows below such a directory there: files stay under Wine."""
+    tail = re.sub(r"^[ \t]*[A-Za-z]:", "", machine["tail"])
+
+    def kept(name):
+        return name[:-1] if name.endswith(".") and not name.endswith("..") else name
+
+    names = [kept(name) for name in re.split(r"[\\/]", tail) if name not in ("", ".", "..")]
+    below_blank = any(name.endswith(" ") for name in line[2:].split("\\")[:-1])
+    return (part == "files" and side == "wine" and below_blank and
+            any(name.endswith(" ") for name in names))
+
+
+def _long_path_form_as_written(case, machine, part, side, line):
+    """Windows takes a \\\\?\\ path as it is written, and so does the stand-in:
+    a forward slash, an empty name, "." and ".." are invalid names there, and
+    trailing periods and blanks stay. Wine normalises such a path as any other,
+    so the files it names under Wine stay on the hosted machine."""
+    tail = machine["tail"].lstrip(" \t")
+    if not tail.startswith("\\\\?\\"):
+        return False
+    names = tail[4:].split("\\")
+    odd = "/" in tail or any(name in ("", ".", "..") or name.endswith((".", " "))
+                             for name in names[:-1] + ([names[-1]] if names[-1] else []))
+    return part == "files" and side == "hosted" and odd
 
 
 def _names_ending_in_periods(case, machine, part, side, line):
@@ -38,7 +69,9 @@ def _own_link(case, machine, part, side, line):
 # name -> test(case, machine, part, side, line): True when the line, found on
 # one side only, is this intended difference.
 INTENDED = {
+    "blank-on-the-way": _blank_on_the_way,
     "device-namespace": _device_namespace,
+    "long-path-form-as-written": _long_path_form_as_written,
     "names-ending-in-periods": _names_ending_in_periods,
     "own-link": _own_link,
 }
