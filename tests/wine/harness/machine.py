@@ -269,13 +269,16 @@ def make_link(machine, path, target):
         os.lchown(link, 1000, 1000)
 
 
-def run_hosted(folder, scenario, hosted, skeleton=(), stand_in=False):
+def run_hosted(folder, scenario, hosted, skeleton=(), stand_in=False, short_path=None):
     """Writes the scenario as a hosted machine folder (the skeleton's
     directories, the items, the program's copy where the scenario starts it
     from inside the install directory, or a stand-in file there when asked,
     the links, registry.reg) and runs the hosted program on it the same way:
     its current directory, USERPROFILE, a file held, OK pressed by a key byte
-    on stdin. Gives the finished run (output in stdout)."""
+    on stdin; a scenario with a short tail gets the short form that the
+    program short_path (short-path-name) asks of the stand-in, as the Wine
+    side asks Wine. Gives the finished run (output in stdout, the tail given
+    in tail)."""
     for path in skeleton:
         os.makedirs(host_path(folder, path), exist_ok=True)
     inside = scenario.install is not None
@@ -295,15 +298,23 @@ def run_hosted(folder, scenario, hosted, skeleton=(), stand_in=False):
     if not scenario.profile_unset:
         env["USERPROFILE"] = scenario.profile
     wait_until_let_go(folder)
+    tail = scenario.tail
+    if scenario.short_tail and short_path:
+        asked = subprocess.run([short_path, tail], env=env, cwd=host_path(folder, scenario.cwd),
+                               stdout=subprocess.PIPE, timeout=60)
+        if asked.returncode == 0 and asked.stdout.strip():
+            tail = asked.stdout.decode("utf-8", "replace").rstrip("\n")
     held = None
     if scenario.hold:
         # A file in use: an flock held here, not inherited by the program.
         held = os.open(host_path(folder, scenario.hold), os.O_RDONLY | os.O_CLOEXEC)
         fcntl.flock(held, fcntl.LOCK_EX)
     try:
-        return run_fresh_copy([program, scenario.tail], input=b"\r", env=env, timeout=60,
-                              cwd=host_path(folder, scenario.cwd), stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT)
+        run = run_fresh_copy([program, tail], input=b"\r", env=env, timeout=60,
+                             cwd=host_path(folder, scenario.cwd), stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT)
+        run.tail = tail
+        return run
     finally:
         if held is not None:
             os.close(held)

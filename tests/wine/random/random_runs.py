@@ -49,8 +49,8 @@ def scenario_of(machine, base_dirs):
     scenario.profile = machine["profile"]
     scenario.profile_unset = machine["profile"] is None
     scenario.hold = "C:\\" + machine["held"] if machine["held"] else None
-    # Under Wine the tail in its short names; the hosted machine folder has
-    # none (as a volume without 8.3 names), so the stand-in gets it written long.
+    # The tail in its short names, each side's own: Wine's hashed ones, the
+    # stand-in's as NTFS makes them.
     scenario.short_tail = machine["short_tail"]
     # A file that another entry lies below is a directory on the machine.
     folders = set()
@@ -142,12 +142,15 @@ class Lane:
         folder = os.path.join(self.dir, "machine")
         shutil.rmtree(folder, ignore_errors=True)
         skeleton = ["C:\\" + path.replace("%s", self.options.user) for path in HOSTED_SKELETON]
-        run = machine_writer.run_hosted(folder, scenario, self.options.hosted, skeleton, stand_in=True)
+        short_path = os.path.join(os.path.dirname(self.options.hosted), "short-path-name")
+        run = machine_writer.run_hosted(folder, scenario, self.options.hosted, skeleton, stand_in=True,
+                                        short_path=short_path)
         status = "exit %d" % run.returncode
         if run.returncode != 0:
             status += "; " + run.stdout.decode("utf-8", "replace")[-300:].strip()
         raw = open(os.path.join(folder, "registry.reg"), "rb").read()
         return {"status": status, "files": below_drive(machine_writer.tree_listing(folder, walk_roots(scenario))),
+                "short_tail": run.tail if scenario.short_tail else None,
                 "registry": registry_listing(raw, [key for key, _ in scenario_elsewhere(scenario)])}
 
     def differs(self, case):
@@ -216,8 +219,10 @@ def report(options, index, case, lane):
         lines.append("  shrunk (%d runs): %s" % (attempts, "; ".join(describe(shrunk))))
     else:
         lines.append("  not shrunk: %d cases already were in this run" % SHRINKS)
+    shorts = ["%s %r" % (side, state["short_tail"]) for side, state in (("under Wine", wine), ("hosted", hosted))
+              if state.get("short_tail")]
     lines.append("  its tail %r%s, current directory C:\\%s, program C:\\%s, USERPROFILE %r" % (
-        machine["tail"], " (under Wine %r)" % wine["short_tail"] if wine.get("short_tail") else "",
+        machine["tail"], " (%s)" % ", ".join(shorts) if shorts else "",
         machine["cwd"], machine["exe"], machine["profile"]))
     lines.append("  its differences: " + "; ".join(shrunk_differences or ["none (flaky)"]))
     install = "\\".join(shrunk["install"])
@@ -236,11 +241,9 @@ def main():
     parser.add_argument("--seed", required=True)
     parser.add_argument("--first", type=int, default=0)
     parser.add_argument("--bits", type=int, default=32)
-    parser.add_argument("--short-tails", action="store_true")
     parser.add_argument("--jobs", type=int, default=8)
     options = parser.parse_args()
     options.shrinks_left = SHRINKS
-    case_generator.SHORT_TAILS = options.short_tails
     problem = check_readme_table(options.readme)
     if problem:
         print("FAIL random: " + problem)
