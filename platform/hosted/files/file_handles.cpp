@@ -9,19 +9,58 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "files/current_directory.h"
 #include "files/file_call_observer.h"
+#include "files/share_modes.h"
 #include "files/windows_path.h"
 #include "win32.h"
 
 namespace {
 
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+// Where a file whose deletion is pending goes at its last close.
+struct PendingDeletion {
+  HostFd parent;
+  std::string name;
+  bool directory = false;
+};
+
 std::mutex g_handlesMutex;
 std::set<HostedFile*>
     g_handles;  // every handle CreateFileA gave and CloseHandle has not taken back
+std::map<FileIdentity, PendingDeletion> g_pending;  // under g_handlesMutex too
+
+bool SameFile(const HostedFile& file, const struct stat& status) {
+  return file.device == status.st_dev && file.inode == status.st_ino;
+}
+
+// Under g_handlesMutex.
+DWORD RefusalByHandlesLocked(const struct stat& status, DWORD access, DWORD share) {
+  if (g_pending.count(FileIdentity(status.st_dev, status.st_ino)) != 0) return ERROR_ACCESS_DENIED;
+  for (const HostedFile* held : g_handles) {
+    if (SameFile(*held, status) && !SharesWith(access, share, held->access, held->share)) {
+      return ERROR_SHARING_VIOLATION;
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+// The pending deletion of a file whose last handle has closed, where its
+// name still names it; nothing else is looked at again.
+void DeleteAtLastClose(const FileIdentity& identity, const PendingDeletion& pending) {
+  struct stat now;
+  if (fstatat(pending.parent.get(), pending.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      FileIdentity(now.st_dev, now.st_ino) != identity) {
+    return;
+  }
+  unlinkat(pending.parent.get(), pending.name.c_str(), pending.directory ? AT_REMOVEDIR : 0);
+}
 
 std::string DescriptorPath(int fd) {
   char link[64];
@@ -77,8 +116,27 @@ HostedFile* HostedFileOf(HANDLE handle) {
   return nullptr;
 }
 
-HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
-                          DWORD flags, HANDLE) {
+DWORD RefusalByOpenHandles(const struct stat& status, DWORD access, DWORD share) {
+  std::lock_guard<std::mutex> hold(g_handlesMutex);
+  return RefusalByHandlesLocked(status, access, share);
+}
+
+void SetDeletePending(const HostedFile& file, bool pending) {
+  std::lock_guard<std::mutex> hold(g_handlesMutex);
+  const FileIdentity identity(file.device, file.inode);
+  if (!pending) {
+    g_pending.erase(identity);
+    return;
+  }
+  PendingDeletion& deletion = g_pending[identity];
+  deletion.parent = HostFd(fcntl(file.parent.get(), F_DUPFD_CLOEXEC, 0));
+  deletion.name = file.name;
+  deletion.directory = (file.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                       (file.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
+                          DWORD disposition, DWORD flags, HANDLE) {
   WindowsPath path;
   // At most MAX_PATH - 1 characters, as on Windows. (Wine opens MAX_PATH, but
   // then can't tell where such a handle is.)
@@ -101,27 +159,43 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, 
     error = ERROR_ACCESS_DENIED;
   }
   if (error == ERROR_SUCCESS && !directory && path.trailingSeparator) error = ERROR_INVALID_NAME;
+  struct stat status;
+  if (error == ERROR_SUCCESS && fstat(file->entry.get(), &status) != 0) {
+    error = WindowsErrorForEntry(errno);
+  }
+  if (error == ERROR_SUCCESS) {
+    file->access = access;
+    file->share = share;
+    file->device = status.st_dev;
+    file->inode = status.st_ino;
+    std::lock_guard<std::mutex> hold(g_handlesMutex);
+    error = RefusalByHandlesLocked(status, access, share);
+    if (error == ERROR_SUCCESS) g_handles.insert(file);
+  }
   if (error != ERROR_SUCCESS) {
     delete file;
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
-  {
-    std::lock_guard<std::mutex> hold(g_handlesMutex);
-    g_handles.insert(file);
-  }
   ObserveFileCall("CreateFileA", fileName);
   return file;
 }
 
+// The last handle of a file whose deletion is pending deletes it.
 BOOL WINAPI CloseHandle(HANDLE object) {
   HostedFile* file = HostedFileOf(object);
   if (file == nullptr) return FALSE;
-  {
-    std::lock_guard<std::mutex> hold(g_handlesMutex);
-    g_handles.erase(file);
-  }
+  std::lock_guard<std::mutex> hold(g_handlesMutex);
+  g_handles.erase(file);
+  const FileIdentity identity(file->device, file->inode);
   delete file;
+  const auto pending = g_pending.find(identity);
+  if (pending == g_pending.end()) return TRUE;
+  for (const HostedFile* other : g_handles) {
+    if (FileIdentity(other->device, other->inode) == identity) return TRUE;
+  }
+  DeleteAtLastClose(identity, pending->second);
+  g_pending.erase(pending);
   return TRUE;
 }
 

@@ -3,6 +3,8 @@
 #ifndef MARLUN_HOSTED_FILE_HANDLES_H
 #define MARLUN_HOSTED_FILE_HANDLES_H
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "files/drive_folder.h"
@@ -15,9 +17,24 @@ struct HostedFile {
                      // root and for the target a link led to
   std::string name;  // the entry's host name in parent
   DWORD attributes = 0;
+  DWORD access = 0;  // as asked of CreateFileA
+  DWORD share = 0;
+  dev_t device = 0;  // the entry's identity, for the other handles of the same file
+  ino_t inode = 0;
 };
 
 // The open file a handle stands for, or null (SetLastError) for anything else.
 HostedFile* HostedFileOf(HANDLE handle);
+
+// Why an open of the file with status asking access and sharing share can't
+// be made beside the handles open now: ERROR_ACCESS_DENIED while its deletion
+// is pending, ERROR_SHARING_VIOLATION when a share mode forbids it, else
+// ERROR_SUCCESS. DeleteFileA and RemoveDirectoryA ask as their own open would.
+DWORD RefusalByOpenHandles(const struct stat& status, DWORD access, DWORD share);
+
+// Marks the file a handle holds for deletion when its last handle closes
+// (through the handle's parent and name, if they still name it), or takes
+// the mark back.
+void SetDeletePending(const HostedFile& file, bool pending);
 
 #endif
