@@ -16,6 +16,7 @@
 
 #include "files/current_directory.h"
 #include "files/file_call_observer.h"
+#include "files/read_only_directory.h"
 #include "files/share_modes.h"
 #include "files/windows_path.h"
 #include "win32.h"
@@ -71,12 +72,15 @@ std::string DescriptorPath(int fd) {
                                                                  : std::string();
 }
 
-// A link is a reparse point, and a directory too when it leads to one inside the drive.
-DWORD AttributesOf(const struct stat& status, bool linkToDirectory) {
+// A link is a reparse point, and a directory too when it leads to one inside
+// the drive; fd is the entry's descriptor, to read a directory's read-only mark.
+DWORD AttributesOf(const struct stat& status, bool linkToDirectory, int fd) {
   if (S_ISLNK(status.st_mode)) {
     return FILE_ATTRIBUTE_REPARSE_POINT | (linkToDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0);
   }
-  if (S_ISDIR(status.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  if (S_ISDIR(status.st_mode)) {
+    return FILE_ATTRIBUTE_DIRECTORY | (IsReadOnlyDirectory(fd) ? FILE_ATTRIBUTE_READONLY : 0);
+  }
   return (status.st_mode & S_IWUSR) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_ARCHIVE;
 }
 
@@ -101,7 +105,7 @@ DWORD OpenEntry(const WindowsPath& path, bool ownLink, HostedFile* file) {
   }
   const bool linkToDirectory =
       S_ISLNK(status.st_mode) && HostFd(OpenDriveEntry(entry, O_PATH | O_DIRECTORY)).valid();
-  file->attributes = AttributesOf(status, linkToDirectory);
+  file->attributes = AttributesOf(status, linkToDirectory, file->entry.get());
   file->drive = std::move(entry.drive);
   return ERROR_SUCCESS;
 }
@@ -208,8 +212,9 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATI
     return FALSE;
   }
   *info = BY_HANDLE_FILE_INFORMATION{};
-  // The read-only attribute follows the owner write bit as it is now.
-  info->dwFileAttributes = S_ISREG(status.st_mode) ? AttributesOf(status, false) : file->attributes;
+  // The read-only attribute as it is now.
+  info->dwFileAttributes =
+      S_ISLNK(status.st_mode) ? file->attributes : AttributesOf(status, false, file->entry.get());
   info->nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(status.st_size) >> 32);
   info->nFileSizeLow = static_cast<DWORD>(status.st_size);
   info->nNumberOfLinks = static_cast<DWORD>(status.st_nlink);

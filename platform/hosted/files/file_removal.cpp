@@ -14,6 +14,7 @@
 #include "files/file_call_observer.h"
 #include "files/file_handles.h"
 #include "files/file_in_use.h"
+#include "files/read_only_directory.h"
 #include "files/share_modes.h"
 #include "files/windows_path.h"
 #include "win32.h"
@@ -114,6 +115,10 @@ DWORD RemoveDirectoryOnMachine(const WindowsPath& path) {
   if (entry.name.empty()) return ERROR_ACCESS_DENIED;  // a drive's root never goes
   if (S_ISLNK(entry.status.st_mode)) return RemoveDirectoryLink(entry);
   if (!S_ISDIR(entry.status.st_mode)) return ERROR_DIRECTORY;
+  // A read-only directory is refused before its entries are looked at.
+  const HostFd directory(openat(entry.parent.get(), entry.name.c_str(),
+                                O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid() || IsReadOnlyDirectory(directory.get())) return ERROR_ACCESS_DENIED;
   const DWORD refusal = RefusalOfDeletingOpen(entry.status);
   if (refusal != ERROR_SUCCESS) return refusal;
   return RemoveEmptyDirectory(entry.parent.get(), entry.name, entry.status);
@@ -133,6 +138,7 @@ DWORD RefusalToDeleteHeld(const HostedFile& file) {
     return ERROR_ACCESS_DENIED;
   }
   if (S_ISDIR(now.st_mode)) {
+    if (IsReadOnlyDirectory(file.entry.get())) return ERROR_ACCESS_DENIED;
     if (IsCurrentDirectoryOfAProcess(now)) return ERROR_SHARING_VIOLATION;
     return IsEmptyDirectory(file.parent.get(), file.name) ? ERROR_SUCCESS : ERROR_DIR_NOT_EMPTY;
   }
