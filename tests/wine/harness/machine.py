@@ -13,9 +13,12 @@ import fcntl
 import os
 import shutil
 import signal
+import stat
 import subprocess
 import time
 
+# The extended attribute that makes a directory read-only on the hosted machine (README).
+READ_ONLY_DIRECTORY = "user.marlun.readonly"
 ROOT_NAMES = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
 
 # The package's directories and files below its install directory.
@@ -217,10 +220,15 @@ def write_files(machine, items, read_only=(), exe=None, exe_from=None):
         else:
             with open(path, "w") as out:
                 out.write("the program's stand-in\n")
-    # Deepest first, so that a read-only directory is still written into.
-    for windows_path in sorted(read_only, key=len, reverse=True):
+    # A read-only file has no write bits; a directory is marked as the
+    # stand-in reads it, and stays writable.
+    for windows_path in read_only:
         path = host_path(machine, windows_path)
-        if os.path.lexists(path):
+        if os.path.islink(path) or not os.path.lexists(path):
+            continue
+        if os.path.isdir(path):
+            os.setxattr(path, READ_ONLY_DIRECTORY, b"1", follow_symlinks=False)
+        else:
             os.chmod(path, os.stat(path).st_mode & ~0o222)
 
 
@@ -415,7 +423,15 @@ def tree_listing(machine, roots):
     return sorted(lines)
 
 
+def _read_only(path, status):
+    if stat.S_ISLNK(status.st_mode):
+        return False
+    if stat.S_ISDIR(status.st_mode):
+        return READ_ONLY_DIRECTORY in os.listxattr(path, follow_symlinks=False)
+    return not status.st_mode & 0o200
+
+
 def _entry_line(path, windows_path):
     status = os.lstat(path)
     kind = "l" if os.path.islink(path) else "d" if os.path.isdir(path) else "f"
-    return "%s %s%s" % (kind, windows_path, "" if status.st_mode & 0o200 else " read-only")
+    return "%s %s%s" % (kind, windows_path, " read-only" if _read_only(path, status) else "")

@@ -35,12 +35,31 @@ def _own_link(case, machine, part, side, line):
     return any(link == path or link.startswith(path + "\\") for link in links)
 
 
+def _read_only_directories(case, machine, part, side, line):
+    """Wine 8 keeps no read-only attribute on a directory (GetFileAttributesW
+    does not show the one SetFileAttributesW set) and removes such a directory
+    once it is empty; Windows refuses, and so does the stand-in. The lines it
+    gives: a read-only directory of the case listed plain under Wine and
+    read-only hosted, and hosted, the directories holding one that Wine
+    removed after it."""
+    if part != "files" or not line.startswith("d "):
+        return False
+    folders = [path.lower() for path, kind, read_only in machine["entries"] if kind == "dir" and read_only]
+    path = line[2:].lower()
+    if side == "wine":
+        return path in folders
+    if path.endswith(" read-only"):
+        return path[:-len(" read-only")] in folders
+    return any(folder.startswith(path + "\\") for folder in folders)
+
+
 # name -> test(case, machine, part, side, line): True when the line, found on
 # one side only, is this intended difference.
 INTENDED = {
     "device-namespace": _device_namespace,
     "names-ending-in-periods": _names_ending_in_periods,
     "own-link": _own_link,
+    "read-only-directories": _read_only_directories,
 }
 
 

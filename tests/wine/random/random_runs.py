@@ -37,9 +37,8 @@ SHRUNK_LOCK = threading.Lock()
 def scenario_of(machine, base_dirs):
     """The case as a scenario both sides are given: its entries (less those no
     machine can hold: a file with entries below it, or a directory the base
-    prefix has; and
-    read-only only for files), its
-    registry keys, how the program is started; the end state listed whole."""
+    prefix has), its registry keys, how the program is started; the end state
+    listed whole."""
     scenario = machine_writer.Scenario("random")
     scenario.snapshot = True
     scenario.exe = "C:\\" + machine["exe"]
@@ -69,10 +68,7 @@ def scenario_of(machine, base_dirs):
         if (kind == "file" and folded in folders) or (kind == "dir" and folded in base_dirs):
             continue
         scenario.items.append((kind, "C:\\" + path))
-        # A read-only directory: the attribute set through the platform's
-        # own call makes Wine refuse RemoveDirectoryA, which the hosted
-        # stand-in does not model yet; files only until it does.
-        if read_only and kind == "file":
+        if read_only:
             scenario.read_only.add("C:\\" + path)
     keys = [["HKLM\\" + UNINSTALL_PARENT.split("\\", 1)[1] + "\\" + "\\".join(names), values]
             for names, values in machine["registry"]]
