@@ -7,21 +7,81 @@ import re
 
 
 
+DEVICE_PREFIXES = ("\\\\?\\", "\\\\.\\")
+
+
+def _tail_names(machine):
+    """The names below C:\\ that the tail leads through, resolved loosely (both
+    separators, "." and "..", the current directory for relative forms), or
+    None for a tail that starts nowhere on drive C."""
+    tail = machine["tail"].lstrip(" \t")
+    prefixed = tail.startswith(DEVICE_PREFIXES)
+    if prefixed:
+        tail = tail[4:]
+    elif tail[:2] in ("\\\\", "//", "\\/", "/\\"):
+        return None  # a server's share
+    cwd = machine["cwd"].split("\\") if machine["cwd"] else []
+    if re.match(r"[A-Za-z]:", tail):
+        if tail[0].upper() != "C":
+            return None
+        tail = tail[2:]
+        names = [] if tail[:1] in ("\\", "/") else list(cwd)
+    elif prefixed:
+        return None  # a device's name
+    else:
+        names = [] if tail[:1] in ("\\", "/") else list(cwd)
+    for name in re.split(r"[\\/]", tail):
+        if name in ("", "."):
+            continue
+        if name == "..":
+            names = names[:-1]
+        else:
+            names.append(name)
+    return names
+
+
+def _trimmed(name):
+    return name.rstrip(". ").lower()
+
+
+def _at_or_below(line, folder, last=None):
+    """Whether a file line's path is folder (a list of names) or below it: the
+    names matched without their trailing periods and blanks, and the last one
+    of folder, when last (a set of lower-case names) is given, exactly one of those."""
+    names = line[2:].replace(" read-only", "").split("\\")
+    if len(names) < len(folder):
+        return False
+    for depth, name in enumerate(folder):
+        if depth == len(folder) - 1 and last is not None:
+            if names[depth].lower() not in last:
+                return False
+        elif _trimmed(names[depth]) != _trimmed(name):
+            return False
+    return True
+
+
 def _device_namespace(case, machine, part, side, line):
     """Wine, as Windows, opens a \\\\?\\ or \\\\.\\ path; the stand-in refuses it,
-    so files that Wine removed stay on the hosted machine."""
-    tail = machine["tail"].lstrip(" \t")
-    return part == "files" and side == "hosted" and tail.startswith(("\\\\?\\", "\\\\.\\"))
+    so files that Wine removed at and below the folder the tail names stay on
+    the hosted machine."""
+    if part != "files" or side != "hosted" or not machine["tail"].lstrip(" \t").startswith(DEVICE_PREFIXES):
+        return False
+    folder = _tail_names(machine)
+    return folder is not None and _at_or_below(line, folder)
 
 
 def _names_ending_in_periods(case, machine, part, side, line):
     """Wine drops one of the periods a directory name ends in ("a.." is
     "a.") and refuses a name of three or more periods; Windows from Vista on,
     and the stand-in, keep both names as they are. Where a name of the tail
-    ends in two or more periods, the paths below it name other files."""
-    tail = re.sub(r"^[ \t]*[A-Za-z]:", "", machine["tail"])  # "C:.." is the drive and ".."
-    names = re.split(r"[\\/]", tail)
-    return part == "files" and any(name.endswith("..") and name != ".." for name in names)
+    ends in two or more periods, the lines at and below the folder it names,
+    as either reads it, differ."""
+    names = _tail_names(machine) if part == "files" else None
+    for depth, name in enumerate(names or []):
+        if name.endswith(".."):
+            readings = {name.lower(), name[:-1].lower()}
+            return _at_or_below(line, names[:depth + 1], readings)
+    return False
 
 
 def _own_link(case, machine, part, side, line):

@@ -100,6 +100,54 @@ def below_drive(lines):
     return sorted(line.replace(" C:\\", " ", 1) for line in lines)
 
 
+def unexplained(case, machine, wine, hosted):
+    """The lines of two end states found on one side only that no intended difference explains."""
+    differences = []
+    for part in ("status", "files", "registry"):
+        left, right = wine[part], hosted[part]
+        if part == "status":
+            left, right = [left], [right]
+        only_wine = [line for line in left if line not in right]
+        only_hosted = [line for line in right if line not in left]
+        for line in only_wine:
+            if not explained(case, machine, part, "wine", line):
+                differences.append("only under Wine: %s" % line)
+        for line in only_hosted:
+            if not explained(case, machine, part, "hosted", line):
+                differences.append("only hosted: %s" % line)
+    return differences
+
+
+# The runner's own check, on every case's end states: a row skipped on one
+# side (its target, which both sides removed, put back on that side's end
+# state) must show as a difference in every case it touches, whatever the
+# intended differences accept. [side, kind, the row's target below its folder]
+PLANTED_FAULTS = [["hosted", "f", "doc\\README.HTM"], ["wine", "f", "doc\\README.HTM"],
+                  ["hosted", "f", "Desktop\\marlith.lnk"], ["wine", "d", "data"],
+                  ["hosted", "d", "data"]]
+
+
+def planted_outcomes(case, machine, scenario, wine, hosted):
+    """[fault, found] for each planted fault that touches the case: its
+    target was made and both sides removed it."""
+    outcomes = []
+    for side, kind, target in PLANTED_FAULTS:
+        made = ["%s %s%s" % (kind, item[1].split("\\", 1)[1], " read-only" if item[1] in scenario.read_only else "")
+                for item in scenario.items
+                if item[0] in ("file", "dir") and item[0][0] == kind
+                and item[1].lower().endswith("\\" + target.lower())]
+        removed = [line for line in made if line not in wine["files"] and line not in hosted["files"]]
+        if not removed:
+            continue
+        states = {"wine": wine, "hosted": hosted}
+        planted = dict(states[side], files=sorted(states[side]["files"] + removed))
+        states[side] = planted
+        differences = unexplained(case, machine, states["wine"], states["hosted"])
+        found = all(any(difference.endswith(": " + line) for difference in differences) for line in removed)
+        outcomes.append(["%s side skips %s" % (side, target), found])
+    return outcomes
+
+
 class Lane:
     """One clone of the base prefix, its display and its warm wineserver."""
 
@@ -149,25 +197,17 @@ class Lane:
                 "short_tail": run.tail if scenario.short_tail else None,
                 "registry": registry_listing(raw, [key for key, _ in scenario_elsewhere(scenario)])}
 
-    def differs(self, case):
-        """Both end states and the differences between them that no intended one explains."""
+    def differs(self, case, plants=None):
+        """Both end states and the differences between them that no intended
+        one explains; with plants (a list), each planted fault's outcome on
+        these end states appended to it."""
         machine = machine_of(case, self.options.user)
         scenario = scenario_of(machine, self.base_dirs)
         wine = self.run_wine(scenario)
         hosted = self.run_hosted(scenario)
-        differences = []
-        for part in ("status", "files", "registry"):
-            left, right = wine[part], hosted[part]
-            if part == "status":
-                left, right = [left], [right]
-            only_wine = [line for line in left if line not in right]
-            only_hosted = [line for line in right if line not in left]
-            for line in only_wine:
-                if not explained(case, machine, part, "wine", line):
-                    differences.append("only under Wine: %s" % line)
-            for line in only_hosted:
-                if not explained(case, machine, part, "hosted", line):
-                    differences.append("only hosted: %s" % line)
+        differences = unexplained(case, machine, wine, hosted)
+        if plants is not None:
+            plants += planted_outcomes(case, machine, scenario, wine, hosted)
         return differences, wine, hosted, machine
 
     def shrink(self, case):
@@ -201,7 +241,15 @@ def state_text(state, install):
 
 
 def report(options, index, case, lane):
-    differences, wine, hosted, machine = lane.differs(case)
+    plants = []
+    differences, wine, hosted, machine = lane.differs(case, plants)
+    with SHRUNK_LOCK:
+        for fault, found in plants:
+            counts = options.planted.setdefault(fault, [0, 0, []])
+            counts[0] += 1
+            counts[1] += found
+            if not found:
+                counts[2].append(index)
     if not differences:
         return None
     with SHRUNK_LOCK:
@@ -240,6 +288,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=8)
     options = parser.parse_args()
     options.shrinks_left = SHRINKS
+    options.planted = {}
     problem = check_readme_table(options.readme)
     if problem:
         print("FAIL random: " + problem)
@@ -286,10 +335,18 @@ def main():
         thread.join()
     for line in errors:
         print(line)
+    missed = []
+    for fault, (touched, found, cases) in sorted(options.planted.items()):
+        print("random: planted fault, %s: found in %d of the %d cases it touches" % (fault, found, touched))
+        if found < touched:
+            missed.append("FAIL random: planted fault, %s, hidden in cases %s" % (
+                fault, ", ".join(str(index) for index in sorted(cases)[:12])))
+    for line in missed:
+        print(line)
     seconds = time.time() - started
     print("random: %d cases of seed %s in %.0f s on %d lanes, %.0f cases per minute, %d differ" % (
         options.cases, options.seed, seconds, len(lanes), options.cases * 60 / seconds, len(failures)))
-    return 1 if failures or errors else 0
+    return 1 if failures or errors or missed else 0
 
 
 if __name__ == "__main__":
