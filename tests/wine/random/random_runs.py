@@ -36,8 +36,8 @@ SHRUNK_LOCK = threading.Lock()
 
 def scenario_of(machine, base_dirs):
     """The case as a scenario both sides are given: its entries (less those no
-    machine can hold: a file with entries below it, or a directory the base
-    prefix has), its registry keys, how the program is started; the end state
+    machine can hold: a file with entries below it, a directory or a link where
+    the base prefix has a directory), its registry keys, how the program is started; the end state
     listed whole."""
     scenario = machine_writer.Scenario("random")
     scenario.snapshot = True
@@ -60,9 +60,12 @@ def scenario_of(machine, base_dirs):
     for path, kind, read_only in machine["entries"]:
         folded = path.lower()
         if kind == "link":
-            # Made last; where a file stands on its way there is no link.
+            # Made last; where a file stands on its way, or the base prefix has
+            # a directory of that name, there is no link.
             names = folded.split("\\")
-            if not any("\\".join(names[:depth]) in files - folders for depth in range(1, len(names))):
+            blocked = folded in base_dirs or any(
+                "\\".join(names[:depth]) in files - folders for depth in range(1, len(names)))
+            if not blocked:
                 scenario.links.append(["C:\\" + path, "C:\\" + read_only])
             continue
         if (kind == "file" and folded in folders) or (kind == "dir" and folded in base_dirs):
