@@ -15,7 +15,7 @@
 
 #include <utility>
 
-#include "core/ascii.h"
+#include "core/code_page.h"
 #include "core/machine_root.h"
 #include "files/short_names.h"
 
@@ -68,7 +68,7 @@ std::string JoinHostNames(const std::string& parent, const std::string& name) {
   return parent.empty() ? name : parent + "/" + name;
 }
 
-// The first name in byte order that equals name ignoring ASCII case, or "".
+// The first name in byte order that equals name ignoring case, or "".
 std::string FindNameIgnoringCase(int dir, const std::string& name) {
   const int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listFd < 0) return std::string();
@@ -80,7 +80,7 @@ std::string FindNameIgnoringCase(int dir, const std::string& name) {
   std::string best;
   while (const struct dirent* item = readdir(listing)) {
     const std::string candidate = item->d_name;
-    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
+    if (!EqualIgnoringCodePageCase(candidate, name)) continue;
     if (best.empty() || candidate < best) best = candidate;
   }
   closedir(listing);

@@ -45,7 +45,8 @@ struct DriveEntry {
 };
 
 // Walks path's names through its drive folder, each matched by exact name,
-// else without regard to ASCII case, else by its short name. ERROR_SUCCESS, ERROR_PATH_NOT_FOUND
+// else without regard to case (code page 1252), else by its short
+// name. ERROR_SUCCESS, ERROR_PATH_NOT_FOUND
 // (no drive or parent), ERROR_FILE_NOT_FOUND (no last name) or another Windows error.
 DWORD FindDriveEntry(const WindowsPath& path, DriveEntry* entry);
 
