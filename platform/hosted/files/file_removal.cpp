@@ -1,7 +1,7 @@
 // Stands for DeleteFileA, RemoveDirectoryA and deletion through a handle
 // (SetFileInformationByHandle, at the last close) on the machine's drive
 // folders. DeleteFileA and RemoveDirectoryA remove the name at once, as
-// Windows 10 from 1709 and 11 do on NTFS (POSIX semantics).
+// Windows 10 22H2 does on NTFS (POSIX semantics).
 // Must not hand a host call any path that could leave a drive folder.
 #include <dirent.h>
 #include <errno.h>
