@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The project's source as the working tree holds it, copied to another folder
 # for a build there. Sourced by scripts/check-reproducible, scripts/release and
 # tests/build/run.

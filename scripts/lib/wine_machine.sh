@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Wine machines for the end-to-end tests, the screenshot and the benchmark: a
 # prefix made once (and cloned per scenario), each with its own Xvfb display
 # and wineserver. Sourced by tests/wine/run, scripts/screenshot and bench/run;
@@ -59,7 +60,27 @@ wine_reg_add() { wine reg add "$@" /f >/dev/null 2>&1; }
 # into $HOME, and Wine's own fonts (fonts-wine) in the Windows fonts folder,
 # where this Wine finds them: the dialog's "MS Sans Serif" and the caption
 # buttons' Marlett.
+#
+# With MARLUN_WINE_PREFIXES naming a folder (scripts/test sets one a run),
+# each kind of prefix is made there once, under a lock, and cloned to $1.
 make_prefix() {
+  local cache=${MARLUN_WINE_PREFIXES:-}
+  if [ -n "$cache" ]; then
+    local made=$cache/${WINEARCH:-win32}
+    (
+      flock 9
+      [ -e "$made.done" ] || { fresh_prefix "$made" && touch "$made.done"; }
+    ) 9>"$made.lock" || return 1
+    mkdir -p "$(dirname "$1")"
+    clone_prefix "$made" "$1"
+    export WINEPREFIX=$1
+    return 0
+  fi
+  fresh_prefix "$1"
+}
+
+# Makes the prefix of make_prefix at $1, and sets WINEPREFIX to it.
+fresh_prefix() {
   export WINEPREFIX=$1
   mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
   [ ! -d /usr/share/wine/fonts ] || cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"

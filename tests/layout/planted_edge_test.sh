@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Plants a registry/ -> windowing/ use in a copy of platform/hosted and its
-# built objects, and expects scripts/check-hosted-layout to refuse it: a call
-# through a declaration of its own (which compiles and links), an include
-# (which the registry's include directories don't even let compile), and
-# windowing/'s include directory on registry/'s compile line with no link.
+# built objects, and a removal/ -> registry/ use (the engine reaching past the
+# seam into the stand-in) in a copy of removal/, and expects
+# scripts/check-hosted-layout to refuse each: a call through a declaration of
+# its own (which compiles and links), an include (which the using folder's
+# include directories don't even let compile), and the used folder's include
+# directory on the user's compile line with no link.
 #
 #   planted_edge_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -14,23 +16,31 @@ trap 'rm -rf "$copy"' EXIT
 
 mkdir -p "$copy/scripts" "$copy/platform" "$copy/build/platform"
 cp "$source_dir/scripts/check-hosted-layout" "$copy/scripts/"
-cp -r "$source_dir/platform/hosted" "$copy/platform/"
+cp -r "$source_dir/platform/hosted" "$source_dir/platform/command_line_tail.h" "$copy/platform/"
+cp -r "$source_dir/removal" "$source_dir/progress" "$copy/"
 cp -r "$build_dir/platform/hosted" "$copy/build/platform/"
+cp -r "$build_dir/removal" "$build_dir/progress" "$copy/build/"
 cp "$build_dir/compile_commands.json" "$copy/build/"
-planted=$copy/platform/hosted/registry/registry_names.cpp
-pristine=$(cat "$planted")
 
-# The registry's own compile line for registry_names.cpp, pointed at the copy.
-command=$(sed -nE 's/^ *"command": "(.*registry_names\.cpp)",?$/\1/p' \
-            "$build_dir/compile_commands.json")
+fail() { echo "FAIL: $*" >&2; exit 1; }
+check() { "$copy/scripts/check-hosted-layout" "$copy/build" 2>&1; }
+# plant FILE: FILE (from the source folder) is the one the following steps
+# plant into; its pristine text and its own compile line are kept.
+plant() {
+  planted=$copy/$1
+  pristine=$(cat "$planted")
+  command=$(sed -nE 's|^ *"command": "(.*'"$source_dir/$1"')",?$|\1|p' "$build_dir/compile_commands.json")
+  [ -n "$command" ] || fail "no compile line for $1"
+}
+# compile_planted: compiles the planted file with its own compile line, into
+# the copy's object for it.
 compile_planted() {
   (cd "$copy/build" && eval "${command% -c *} -c $planted")
 }
-check() { "$copy/scripts/check-hosted-layout" "$copy/build" 2>&1; }
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 check >/dev/null || fail "the unchanged copy does not pass"
+
+plant platform/hosted/registry/registry_names.cpp
 
 # A call into windowing/ through a declaration of its own.
 printf '%s\n' "$pristine" >"$planted"
@@ -60,4 +70,33 @@ sed -i -E '/registry_names\.cpp"/ s|"command": "([^ ]+) |"command": "\1 -I'"$bui
 if out=$(check); then fail "an include directory of windowing/ on registry/'s compile line passes: $out"; fi
 grep -q 'registry/ compiles with the include directory of windowing' <<<"$out" ||
   fail "the include directory is not named: $out"
-echo "planted registry -> windowing call, include and include directory: refused"
+
+# The engine past the seam: removal/text.cpp into registry/.
+cp "$build_dir/compile_commands.json" "$copy/build/"
+plant removal/text.cpp
+check >/dev/null || fail "the copy with the registry's compile line put back does not pass"
+printf '%s\n' "$pristine" >"$planted"
+cat >>"$planted" <<'PLANT'
+#include <string_view>
+bool SameRegistryName(std::string_view a, std::string_view b);
+bool PlantedRemovalCall() { return SameRegistryName("a", "b"); }
+PLANT
+compile_planted || fail "the planted removal call does not compile"
+if out=$(check); then fail "a planted removal -> registry call passes: $out"; fi
+grep -q 'removal/text uses registry/registry_names' <<<"$out" ||
+  fail "the planted removal call is not named: $out"
+object=removal/CMakeFiles/removal.dir/text.cpp.o
+cp "$build_dir/$object" "$copy/build/$object"
+check >/dev/null || fail "the copy with the engine's object put back does not pass"
+printf '#include "registry/registry_model.h"\n%s\n' "$pristine" >"$planted"
+if compile_planted 2>/dev/null; then fail "removal/ compiles with a registry/ include"; fi
+if out=$(check); then fail "a planted removal -> registry include passes: $out"; fi
+grep -q 'removal/text uses registry/registry_model' <<<"$out" ||
+  fail "the planted removal include is not named: $out"
+printf '%s\n' "$pristine" >"$planted"
+sed -i -E '/removal\/text\.cpp"/ s|"command": "([^ ]+) |"command": "\1 -I'"$build_dir"'/platform/hosted/include_roots/registry |' \
+  "$copy/build/compile_commands.json"
+if out=$(check); then fail "an include directory of registry/ on removal/'s compile line passes: $out"; fi
+grep -q 'removal/ compiles with the include directory of registry' <<<"$out" ||
+  fail "the include directory is not named: $out"
+echo "planted registry -> windowing and removal -> registry calls, includes and include directories: refused"

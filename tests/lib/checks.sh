@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # One line per check, "ok   AREA: what" or "FAIL AREA: what (the end of what
 # it printed)", and a summary "N passed, M failed". Sourced by the shell test
 # runners (tests/signing/run, tests/build/run).

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the terminal tests: counts checks and prints the closing line.
 failures=0
 passes=0

@@ -9,13 +9,14 @@ marlun=$1
 make_machine=$2
 work=$(mktemp -d /tmp/marlun-piped-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 
 # run NAME INPUT: runs marlun on a fresh sample machine with INPUT on stdin.
 run() {
   machine="$work/$1"
   "$make_machine" "$machine"
-  printf "$2" | MARLUN_MACHINE="$machine" USERPROFILE='C:\Documents and Settings\demo' \
+  printf '%b' "$2" | MARLUN_MACHINE="$machine" USERPROFILE='C:\Documents and Settings\demo' \
     timeout 20 "$marlun" 'C:\Program' 'Files\Marlith' >"$work/$1.out" 2>"$work/$1.err"
   status=$?
 }

@@ -14,6 +14,7 @@ make_machine=$2
 work=$(mktemp -d /tmp/marlun-tmux-XXXXXX)
 socket="marlun-test-$$"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+# shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 
 session=
@@ -114,27 +115,29 @@ signal_ends term TERM 143
 # The other signals that end a program, and the abort path, give the
 # terminal back too, each with its conventional status.
 for row in "QUIT 131" "USR1 138" "USR2 140" "ALRM 142" "ABRT 134"; do
-  set -- $row
-  start "final-$1"
-  check "final-$1: dialog drawn" wait_for has '[>   OK   <]'
-  signal_ends "final-$1" "$1" "$2"
+  read -r signal code <<<"$row"
+  start "final-$signal"
+  check "final-$signal: dialog drawn" wait_for has '[>   OK   <]'
+  signal_ends "final-$signal" "$signal" "$code"
 done
 
 # While another tool holds the registry lock the run waits at its first
 # registry row; each termination signal still ends it at once.
 for row in "TERM 143" "HUP 129" "INT 130"; do
-  set -- $row
-  HOLD_LOCK=1 start "locked-$1"
-  check "locked-$1: dialog drawn while waiting" wait_for has 'Uninstall MARLITH'
+  read -r signal code <<<"$row"
+  HOLD_LOCK=1 start "locked-$signal"
+  check "locked-$signal: dialog drawn while waiting" wait_for has 'Uninstall MARLITH'
   sleep 0.5
-  check "locked-$1: still waiting for the lock" test ! -e "$work/locked-$1.status"
-  signal_ends "locked-$1" "$1" "$2"
+  check "locked-$signal: still waiting for the lock" test ! -e "$work/locked-$signal.status"
+  signal_ends "locked-$signal" "$signal" "$code"
   kill "$lock_holder" 2>/dev/null
   lock_holder=
 done
 
 # A terminal the program can't draw on: one line says so, and Enter on
 # standard input still presses OK.
+# The last row's setting is expanded where the program starts, not here.
+# shellcheck disable=SC2016
 for row in "unknown|TERM=marlun-no-such-terminal|(TERM=marlun-no-such-terminal)" \
   "unset|env -u TERM|(TERM is unset)" "dumb|TERM=dumb|(TERM=dumb)" \
   'escape bytes|TERM=bad$(printf "\033")[2Jterm|(TERM=bad\x1b[2Jterm)'; do

@@ -1,5 +1,6 @@
 """The image itself: a 32-bit GUI PE with the header flags and checksum it
-needs, importing known DLLs only, alone in its folder."""
+needs, importing known DLLs only, and of the system DLLs only functions that
+the oldest Windows it starts on has, alone in its folder."""
 
 import os
 import re
@@ -8,15 +9,84 @@ import subprocess
 HERE = os.path.dirname(os.path.abspath(__file__))
 PE_CHECKSUM = os.path.normpath(os.path.join(HERE, "..", "..", "..", "scripts", "pe-checksum"))
 KNOWN_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "msvcrt.dll"}
+# The system DLLs whose every import must be on the list of oldest_windows_imports.txt.
+LISTED_DLLS = ("kernel32.dll", "user32.dll", "advapi32.dll")
+OLDEST_WINDOWS_IMPORTS = os.path.join(HERE, "oldest_windows_imports.txt")
 
 
 def _line(passed, what, detail):
     return "ok   exe: %s" % what if passed else "FAIL exe: %s (%s)" % (what, detail)
 
 
+def imports_of(headers):
+    """Each imported function as (dll in lower case, name), from objdump -p's
+    import tables; an import by ordinal is named "ordinal N"."""
+    found = []
+    dll = None
+    for line in headers.splitlines():
+        named = re.match(r"\s*DLL Name: (\S+)", line)
+        if named:
+            dll = named.group(1).lower()
+            continue
+        if dll is None:
+            continue
+        entry = re.match(r"\t[0-9a-f]+\t\s*(\d+)\s+(\S+)\s*$", line)
+        by_ordinal = re.match(r"\t[0-9a-f]+\t\s*(\d+)\s*$", line)
+        if entry:
+            found.append((dll, entry.group(2)))
+        elif by_ordinal:
+            found.append((dll, "ordinal " + by_ordinal.group(1)))
+        elif not line.strip() or not line.startswith("\t"):
+            dll = None
+    return found
+
+
+def oldest_windows_imports(path=OLDEST_WINDOWS_IMPORTS):
+    """The list of the imports allowed: {(dll, function): source}, and the
+    rows that are not "dll function source"."""
+    allowed, bad = {}, []
+    with open(path) as rows:
+        for number, row in enumerate(rows, 1):
+            fields = row.split()
+            if not fields or fields[0].startswith("#"):
+                continue
+            if len(fields) != 3 or fields[0] not in LISTED_DLLS or not fields[2].startswith("https://"):
+                bad.append("%d: %s" % (number, row.strip()))
+                continue
+            allowed[(fields[0], fields[1])] = fields[2]
+    return allowed, bad
+
+
+def check_imports_on_oldest_windows(headers, what="imports of kernel32, user32 and advapi32 all on Windows XP"):
+    """One line: every import of the listed system DLLs is on the list."""
+    allowed, bad = oldest_windows_imports()
+    if bad:
+        return "FAIL exe: %s (rows of %s that are not \"dll function source\": %s)" % (
+            what, os.path.basename(OLDEST_WINDOWS_IMPORTS), "; ".join(bad))
+    listed = [item for item in imports_of(headers) if item[0] in LISTED_DLLS]
+    newer = ["%s!%s" % item for item in listed if item not in allowed]
+    if newer:
+        return "FAIL exe: %s (not on the list: %s)" % (what, " ".join(newer))
+    if not listed:
+        return "FAIL exe: %s (no import of them found)" % what
+    return "ok   exe: %s (%d imports, each on the list with its source)" % (what, len(listed))
+
+
+def objdump_headers(exe):
+    return subprocess.run(["i686-w64-mingw32-objdump", "-p", exe], stdout=subprocess.PIPE,
+                          check=True).stdout.decode("utf-8", "replace")
+
+
+def check_planted_newer_import(planted):
+    """The check itself: an image that calls a Vista function directly fails it."""
+    line = check_imports_on_oldest_windows(objdump_headers(planted))
+    what = "a direct call of a function newer than Windows XP is refused (%s)" % os.path.basename(planted)
+    return ("ok   exe: %s" % what if line.endswith("(not on the list: kernel32.dll!GetFinalPathNameByHandleA)")
+            else "FAIL exe: %s (%s)" % (what, line))
+
+
 def check_exe_image(exe):
-    headers = subprocess.run(["i686-w64-mingw32-objdump", "-p", exe], stdout=subprocess.PIPE,
-                             check=True).stdout.decode("utf-8", "replace")
+    headers = objdump_headers(exe)
 
     def field(name):
         match = re.search(r"^%s\s+(\S+)" % name, headers, re.M)
@@ -41,6 +111,7 @@ def check_exe_image(exe):
     others = [name for name in dlls if name not in KNOWN_DLLS]
     lines.append("ok   exe: imports known DLLs only (%s )" % " ".join(dlls) if not others
                  else "FAIL exe: imports known DLLs only (also: %s)" % " ".join(others))
+    lines.append(check_imports_on_oldest_windows(headers))
     beside = [name for name in sorted(os.listdir(os.path.dirname(exe))) if name.lower().endswith(".dll")]
     lines.append(_line(not beside, "no DLL beside it", " ".join(beside)))
     return lines

@@ -114,6 +114,13 @@ class WineMachine:
         status = process.wait()
         return output, status
 
+    def _pointer(self):
+        """Where the pointer is on this display, as ("x", "y"); None when unknown."""
+        where = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        fields = dict(line.split("=", 1) for line in where.stdout.decode().split() if "=" in line)
+        return (fields["X"], fields["Y"]) if where.returncode == 0 and "X" in fields and "Y" in fields else None
+
     def _answer(self, request, shot):
         kind, _, rest = request.partition(" ")
         if kind == "key":
@@ -121,7 +128,10 @@ class WineMachine:
             time.sleep(0.1)
         elif kind == "click":
             x, y = rest.split()
-            subprocess.run(["xdotool", "mousemove", "--sync", x, y, "click", "1"], env=self.env)
+            # A move with --sync waits for the pointer to arrive, and to where
+            # it already is that is a wait for nothing (about 15 s): click there.
+            move = [] if self._pointer() == (x, y) else ["mousemove", "--sync", x, y]
+            subprocess.run(["xdotool"] + move + ["click", "1"], env=self.env)
             time.sleep(0.1)
         elif kind == "link":
             path, _, target = rest.partition("|")
