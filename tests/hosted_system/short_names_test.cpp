@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -70,6 +71,42 @@ TEST(ShortNamesTest, FifthAndLaterNamesAreHashed) {
     EXPECT_EQ(shortNames[i].substr(0, 2), "MY");
     EXPECT_EQ(shortNames[i].find_first_not_of("0123456789ABCDEF", 2), 6u);
     EXPECT_EQ(shortNames[i].substr(8), ".TXT");
+  }
+}
+
+// Lookups list only the names of one group: each name's short name made
+// among its group alone is the one made among the whole directory.
+TEST(ShortNamesTest, GroupsNeverShareShortNames) {
+  std::vector<std::string> names = {"A~1",
+                                    "Program Files",
+                                    "PROGRA~1",
+                                    "Program Files (x86)",
+                                    "a b",
+                                    "ab",
+                                    "AB~1",
+                                    "Marlith Docs.txt",
+                                    "x",
+                                    "x y",
+                                    "MARLIT~1.TXT",
+                                    ".profile",
+                                    "PROFIL~1",
+                                    "pr.ofile"};
+  for (int i = 0; i < 12; ++i) names.push_back("MyTestFile" + std::to_string(i) + ".txt");
+  std::sort(names.begin(), names.end());
+  const std::vector<std::string> whole = MakeShortNames(names);
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    std::vector<std::string> group;
+    size_t at = 0;
+    for (const std::string& other : names) {
+      if (ShortNameGroup(other) != ShortNameGroup(names[i])) continue;
+      if (other == names[i]) at = group.size();
+      group.push_back(other);
+    }
+    EXPECT_EQ(MakeShortNames(group)[at], whole[i]);
+    if (!whole[i].empty()) {
+      EXPECT_EQ(ShortNameGroup(whole[i]), ShortNameGroup(names[i]));
+    }
   }
 }
 

@@ -87,7 +87,10 @@ std::string Numbered(const std::string& stem, unsigned number, const std::string
   return extension.empty() ? text : text + "." + extension;
 }
 
-std::vector<std::string> ListNames(int dir) {
+// The names of dir in group (ShortNameGroup), in byte order: only they can
+// share short names with each other, so a lookup holds no more of a large
+// directory than that.
+std::vector<std::string> ListGroup(int dir, const std::string& group) {
   std::vector<std::string> names;
   const int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listFd < 0) return names;
@@ -97,7 +100,8 @@ std::vector<std::string> ListNames(int dir) {
     return names;
   }
   while (const struct dirent* item = readdir(listing)) {
-    if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0) {
+    if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0 &&
+        ShortNameGroup(item->d_name) == group) {
       names.push_back(item->d_name);
     }
   }
@@ -179,8 +183,25 @@ bool DriveHasShortNames(char drive) {
   return false;
 }
 
+// Every short name made, and every name kept as its own, begins with the
+// first two characters of its group and ends in its extension.
+std::string ShortNameGroup(const std::string& name) {
+  std::string base;
+  std::string extension;
+  if (IsShortNameAsIs(name)) {
+    const size_t dot = name.find('.');
+    base = UpperAscii(name.substr(0, dot));
+    extension = dot == std::string::npos ? std::string() : UpperAscii(name.substr(dot + 1));
+  } else {
+    ShortNameBasis(name, &base, &extension);
+    base = (base.empty() ? std::string("_") : base) + "~";
+  }
+  return base.substr(0, 2) + "." + extension;
+}
+
 std::string FindByShortName(int dir, const std::string& name) {
-  const std::vector<std::string> names = ListNames(dir);
+  if (!IsShortNameAsIs(name)) return std::string();
+  const std::vector<std::string> names = ListGroup(dir, ShortNameGroup(name));
   const std::vector<std::string> shortNames = MakeShortNames(names);
   for (size_t i = 0; i < names.size(); ++i) {
     if (!shortNames[i].empty() && EqualIgnoringAsciiCase(shortNames[i], name)) return names[i];
@@ -190,7 +211,7 @@ std::string FindByShortName(int dir, const std::string& name) {
 
 std::string ShortNameIn(int dir, const std::string& hostName) {
   if (IsShortNameAsIs(hostName)) return hostName;
-  const std::vector<std::string> names = ListNames(dir);
+  const std::vector<std::string> names = ListGroup(dir, ShortNameGroup(hostName));
   const std::vector<std::string> shortNames = MakeShortNames(names);
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == hostName) return shortNames[i];

@@ -18,6 +18,10 @@ bool IsShortNameAsIs(std::string_view name);
 // regard to case.
 std::vector<std::string> MakeShortNames(const std::vector<std::string>& names);
 
+// The group of names whose short names can collide with name's: names of
+// different groups never share a short name.
+std::string ShortNameGroup(const std::string& name);
+
 // Whether the machine's drive (an upper-case letter) makes short names: the
 // letters in the machine folder's file short_names, or C alone when there is
 // no such regular file.
