@@ -52,6 +52,35 @@ DWORD RefusalByHandlesLocked(const struct stat& status, DWORD access, DWORD shar
   return ERROR_SUCCESS;
 }
 
+constexpr int kMaxDepth = 4096;  // deeper than any path a drive can hold
+
+// Whether the handle's entry lies below directory: its folders, climbed by
+// "..", pass through it before the drive's root. A file reached through a
+// link has no folder the stand-in knows: it counts as below.
+bool IsBelow(const HostedFile& file, const struct stat& directory) {
+  struct stat root;
+  if (fstat(file.drive.get(), &root) != 0) return true;
+  const bool isDirectory = (file.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                           (file.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  const int start = isDirectory ? file.entry.get() : file.parent.get();
+  if (start < 0) return true;
+  HostFd folder(fcntl(start, F_DUPFD_CLOEXEC, 0));
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    struct stat here;
+    if (!folder.valid() || fstat(folder.get(), &here) != 0) return true;
+    if (here.st_dev == directory.st_dev && here.st_ino == directory.st_ino) return true;
+    if (here.st_dev == root.st_dev && here.st_ino == root.st_ino) return false;
+    folder = HostFd(openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat above;
+    // Above the host's root, no longer inside the drive: can't be told.
+    if (!folder.valid() || fstat(folder.get(), &above) != 0 ||
+        (above.st_dev == here.st_dev && above.st_ino == here.st_ino)) {
+      return true;
+    }
+  }
+  return true;
+}
+
 // The pending deletion of a file whose last handle has closed, where its
 // name still names it; nothing else is looked at again.
 void DeleteAtLastClose(const FileIdentity& identity, const PendingDeletion& pending) {
@@ -123,6 +152,14 @@ HostedFile* HostedFileOf(HANDLE handle) {
 DWORD RefusalByOpenHandles(const struct stat& status, DWORD access, DWORD share) {
   std::lock_guard<std::mutex> hold(g_handlesMutex);
   return RefusalByHandlesLocked(status, access, share);
+}
+
+bool HasOpenHandleBelow(const struct stat& directory) {
+  std::lock_guard<std::mutex> hold(g_handlesMutex);
+  for (const HostedFile* file : g_handles) {
+    if (!SameFile(*file, directory) && IsBelow(*file, directory)) return true;
+  }
+  return false;
 }
 
 void SetDeletePending(const HostedFile& file, bool pending) {

@@ -32,6 +32,10 @@ HostedFile* HostedFileOf(HANDLE handle);
 // ERROR_SUCCESS. DeleteFileA and RemoveDirectoryA ask as their own open would.
 DWORD RefusalByOpenHandles(const struct stat& status, DWORD access, DWORD share);
 
+// Whether a handle is open on an entry below the directory with status (not
+// on the directory itself). A handle whose place can't be told counts as below.
+bool HasOpenHandleBelow(const struct stat& directory);
+
 // Marks the file a handle holds for deletion when its last handle closes
 // (through the handle's parent and name, if they still name it), or takes
 // the mark back.

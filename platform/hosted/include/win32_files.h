@@ -71,6 +71,8 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode,
 BOOL WINAPI CloseHandle(HANDLE object);
 BOOL WINAPI GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info);
 DWORD WINAPI GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* filePart);
+// Not called by the program: the way a test renames as another program would.
+BOOL WINAPI MoveFileA(LPCSTR existingFileName, LPCSTR newFileName);
 DWORD WINAPI GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
 DWORD WINAPI GetLongPathNameA(LPCSTR shortPath, LPSTR longPath, DWORD size);
 // Found through GetProcAddress, as on Windows before Vista they are missing.
