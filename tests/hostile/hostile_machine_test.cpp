@@ -102,10 +102,45 @@ TEST(HostileMachine, UnusableMachineFolderGetsOneLineAndStatusTwo) {
   }
 }
 
+// Whether every folder from the root down to path may be searched by any user.
+bool EveryoneCanReach(const fs::path& path) {
+  for (fs::path at = path; !at.empty(); at = at.parent_path()) {
+    struct stat status;
+    if (stat(at.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) return false;
+    if (at == at.root_path()) break;
+  }
+  return true;
+}
+
+// A copy of the program that any user can reach and run, in a folder of its
+// own: the checkout may lie in a folder other users can't search.
+class ProgramForAnyUser {
+ public:
+  ProgramForAnyUser() {
+    chmod(folder_.Path().c_str(), 0755);
+    std::error_code error;
+    fs::copy_file(MARLUN_PROGRAM, Path(), error);
+    if (!error) chmod(Path().c_str(), 0755);
+    usable_ = !error && EveryoneCanReach(folder_.Path());
+  }
+
+  bool Usable() const { return usable_; }
+  std::string Path() const { return folder_.Path() + "/marlun"; }
+
+ private:
+  TempFolder folder_{"marlun-program-"};
+  bool usable_ = false;
+};
+
 // Run as another user, so that the folder's mode counts: one that can be
 // listed but not searched, and one that can be searched but not listed.
 TEST(HostileMachine, FolderTheUserCantSearchOrListGetsOneLineAndStatusTwo) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  const ProgramForAnyUser program;
+  if (!program.Usable()) {
+    GTEST_SKIP() << "no folder other users can search under the temporary directory, so user "
+                    "65534 could not run a copy of the program";
+  }
   constexpr int kNobody = 65534;
   for (const mode_t mode : {0644, 0311, 0000}) {
     SCOPED_TRACE(mode);
@@ -115,7 +150,7 @@ TEST(HostileMachine, FolderTheUserCantSearchOrListGetsOneLineAndStatusTwo) {
     const FolderSnapshot before = TakeSnapshot(machine.Container());
     ASSERT_EQ(chmod(machine.Machine().c_str(), mode), 0);
     ProgramStart start;
-    start.program = MARLUN_PROGRAM;
+    start.program = program.Path();
     start.arguments = {kInstallDir};
     start.environment = Environment(machine.Machine());
     start.input = "\r";

@@ -11,6 +11,8 @@ struct ProbeOptions {
   std::string scenario;     // label of the report lines
   std::string exe;          // Windows path of marlun.exe
   std::string commandLine;  // the whole command line, "<exe in quotes> <tail>" usually
+  bool exeFromCommandLine;  // the program found from the command line, as the list of
+                            // installed programs starts an entry's command, not from exe
   std::string directory;    // the program's current directory
   bool setUserProfile;      // USERPROFILE given: the child's value of it
   bool unsetUserProfile;    // the child has no USERPROFILE

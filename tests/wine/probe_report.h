@@ -3,6 +3,10 @@
 #ifndef MARLUN_TESTS_WINE_PROBE_REPORT_H
 #define MARLUN_TESTS_WINE_PROBE_REPORT_H
 
+#include <vector>
+
+#include "expected_results.h"
+
 // Names the scenario that starts every following line.
 void SetReportScenario(const char* scenario);
 
@@ -19,7 +23,14 @@ bool Check(bool passed, const char* what, const char* detailFormat, ...)
 // measured value that is not a check.
 void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// From now on, a failed check that the list names for this platform is
+// reported as expected (in TAP "not ok N - <scenario>: <what> # TODO expected
+// on <platform>: <why>; <detail>") and counted by ExpectedChecks, not by
+// FailedChecks. The list must outlive the report.
+void UseExpectedResults(const std::vector<ExpectedResult>* list, const char* platform);
+
 int FailedChecks();
 int PassedChecks();
+int ExpectedChecks();
 
 #endif

@@ -179,8 +179,8 @@ void StartAndWatch(const ProbeOptions& options, UnseenDesktop* unseen) {
     startup.wShowWindow = static_cast<WORD>(options.showState);
   }
   if (options.unseen) startup.lpDesktop = unseen->name;
-  const ChildStart start{options.exe.c_str(), &commandLine[0], &environment[0],
-                         options.directory.c_str(), &startup};
+  const ChildStart start{options.exeFromCommandLine ? nullptr : options.exe.c_str(),
+                         &commandLine[0], &environment[0], options.directory.c_str(), &startup};
   PROCESS_INFORMATION child;
   ZeroMemory(&child, sizeof child);
   // Held at the first file row for checks while the run is known to be unfinished.

@@ -64,7 +64,9 @@ bool ApplyLine(const std::string& name, const std::string& rest, ScenarioDescrip
   else if (name == "command-line") {
     scenario->wholeCommandLine = true;
     run.commandLine = rest;
-  } else if (name == "cwd")
+  } else if (name == "command-from-entry")
+    scenario->commandFromEntry = rest;
+  else if (name == "cwd")
     run.directory = rest;
   else if (name == "profile") {
     run.setUserProfile = true;
@@ -130,6 +132,7 @@ bool ReadScenarioDescription(const char* path, ScenarioDescription* scenario, st
   run.setUserProfile = false;
   run.unsetUserProfile = false;
   run.end = "bm_click";
+  run.exeFromCommandLine = false;
   run.full = false;
   run.showState = -1;
   run.unseen = false;

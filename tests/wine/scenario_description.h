@@ -5,6 +5,8 @@
 //   scenario NAME          what TEXT            bits 32|64
 //   exe PATH               where the program's copy is started from
 //   tail TEXT              command-line TEXT    (a whole command line instead)
+//   command-from-entry KEY|NAME   the command line read from that value once the
+//                          machine is made, started as the list of programs starts it
 //   cwd PATH               profile PATH         profile-unset
 //   end click|bm_click|enter|space              full
 //   hold PATH              show N               station unseen
@@ -55,6 +57,7 @@ struct ScenarioDescription {
   ProbeOptions run;                // how the program is started and watched
   std::string tail;                // the command-line tail
   bool wholeCommandLine = false;   // run.commandLine given whole, not from exe and tail
+  std::string commandFromEntry;    // "KEY|NAME": the command line read from that value
   std::string plant;               // where the planted comctl32.dll is copied
   std::string marker;              // a file that must not appear (removed after)
   std::vector<MachineItem> items;  // in order, parents before children

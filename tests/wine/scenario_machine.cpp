@@ -460,6 +460,25 @@ bool IsWow64() {
   return isWow64Process != nullptr && isWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
+bool ReadStringValue(const std::string& key, const std::string& name, int bits, std::string* data) {
+  KeyPlace place;
+  HKEY opened = nullptr;
+  if (!PlaceOfKey(key, bits, &place) ||
+      RegOpenKeyExA(place.root, place.subkey.c_str(), 0, KEY_READ | place.view, &opened) !=
+          ERROR_SUCCESS)
+    return false;
+  char text[2048];
+  DWORD type = 0;
+  DWORD size = sizeof text - 1;
+  const LONG status =
+      RegQueryValueExA(opened, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(opened);
+  if (status != ERROR_SUCCESS || type != REG_SZ) return false;
+  text[size] = '\0';
+  *data = text;
+  return true;
+}
+
 bool PathExists(const std::string& path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
 std::string ReasonToRefuseMachine() {

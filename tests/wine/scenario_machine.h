@@ -51,6 +51,10 @@ void CheckEndState(const ScenarioDescription& scenario);
 // Uninstall key of the view the program sees and everything below it.
 void PrintEndState(const ScenarioDescription& scenario);
 
+// The string value NAME of KEY (as a description names a key) in *data; false
+// when it is missing or no string.
+bool ReadStringValue(const std::string& key, const std::string& name, int bits, std::string* data);
+
 // True when the file or directory exists (a literal path).
 bool PathExists(const std::string& path);
 

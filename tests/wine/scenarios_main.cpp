@@ -4,13 +4,17 @@
 // everything made is removed again. Prints TAP and "N passed, M failed".
 //
 //   marlun-scenarios.exe [--exe MARLUN.exe] [--planted COMCTL32.dll] [--runner]
-//                        DESCRIPTION|FOLDER...
+//                        [--expected LIST] DESCRIPTION|FOLDER...
 //   marlun-scenarios.exe --measure [--exe MARLUN.exe]
 //
 // A folder stands for the descriptions (*.txt) in it, in name order.
 // --exe defaults to marlun.exe beside this program (or in the folder above),
 // --planted to planted\comctl32.dll beside it; --runner sends requests for real keys and
 // clicks to the runner on standard input and output instead of making them here.
+// --expected names the checks known to differ on this platform (Windows, or
+// Wine, told by ntdll's own export), by default expected-results.txt beside
+// this program when it is there: such a check that fails is reported as
+// expected, and the status is 0 when no other check failed.
 #include <windows.h>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_results.h"
 #include "probe_report.h"
 #include "program_run.h"
 #include "runner_link.h"
@@ -37,6 +42,33 @@ std::string BesideThisProgram(const char* name) {
   folder.erase(folder.find_last_of("\\/") + 1);
   if (GetFileAttributesA((folder + name).c_str()) != INVALID_FILE_ATTRIBUTES) return folder + name;
   return folder + "..\\" + name;
+}
+
+// "wine" under Wine, whose ntdll exports its own version call, else "windows".
+const char* ThisPlatform() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr ? "wine"
+                                                                                  : "windows";
+}
+
+// Reads the list of expected differences; false with *error.
+bool ReadExpectedResults(const std::string& path, std::vector<ExpectedResult>* list,
+                         std::string* error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "can't open " + path;
+    return false;
+  }
+  std::string text;
+  char block[4096];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+  std::fclose(file);
+  if (!ParseExpectedResults(text, list, error)) {
+    *error = path + ": " + *error;
+    return false;
+  }
+  return true;
 }
 
 // The dialog built from the exe's template in this process: "size W H".
@@ -62,6 +94,22 @@ void GiveShortTail(ScenarioDescription* scenario) {
   if (!scenario->wholeCommandLine)
     scenario->run.commandLine = "\"" + scenario->run.exe + "\" " + scenario->tail;
   Note("short tail: %s", shortTail);
+}
+
+// The command line the entry holds, started as the list of installed programs
+// starts it: the program is the one the command line names.
+void TakeCommandFromEntry(ScenarioDescription* scenario) {
+  const size_t bar = scenario->commandFromEntry.find('|');
+  std::string command;
+  if (!Check(bar != std::string::npos && ReadStringValue(scenario->commandFromEntry.substr(0, bar),
+                                                         scenario->commandFromEntry.substr(bar + 1),
+                                                         scenario->bits, &command),
+             "command line read from the entry", "no string value %s",
+             scenario->commandFromEntry.c_str()))
+    return;
+  scenario->run.commandLine = command;
+  scenario->run.exeFromCommandLine = true;
+  Note("command line from the entry: %s", command.c_str());
 }
 
 void RunScenario(const char* path, const std::string& exe, const std::string& planted) {
@@ -91,6 +139,7 @@ void RunScenario(const char* path, const std::string& exe, const std::string& pl
   if (PrepareMachine(scenario, exe.c_str(), planted.c_str(), &machine, &problem, &unsupported)) {
     Note("machine made: %u items", static_cast<unsigned>(scenario.items.size()));
     if (scenario.shortTail) GiveShortTail(&scenario);
+    if (!scenario.commandFromEntry.empty()) TakeCommandFromEntry(&scenario);
     RunAndCheckProgram(scenario.run);
     if (!scenario.marker.empty())
       Check(!PathExists(scenario.marker), "the planted comctl32.dll is not loaded", "%s is there",
@@ -137,6 +186,8 @@ std::vector<std::string> DescriptionFiles(const std::vector<std::string>& named)
 int main(int argc, char** argv) {
   std::string exe = BesideThisProgram("marlun.exe");
   std::string planted = BesideThisProgram("planted\\comctl32.dll");
+  std::string expected = BesideThisProgram("expected-results.txt");
+  bool expectedNamed = false;
   bool measure = false;
   std::vector<std::string> descriptions;
   SetRunnerAttached(false);
@@ -145,7 +196,10 @@ int main(int argc, char** argv) {
       exe = argv[++i];
     else if (std::strcmp(argv[i], "--planted") == 0 && i + 1 < argc)
       planted = argv[++i];
-    else if (std::strcmp(argv[i], "--runner") == 0)
+    else if (std::strcmp(argv[i], "--expected") == 0 && i + 1 < argc) {
+      expected = argv[++i];
+      expectedNamed = true;
+    } else if (std::strcmp(argv[i], "--runner") == 0)
       SetRunnerAttached(true);
     else if (std::strcmp(argv[i], "--measure") == 0)
       measure = true;
@@ -158,6 +212,21 @@ int main(int argc, char** argv) {
     return 64;
   }
   UseTapReport();
+  const char* platform = ThisPlatform();
+  std::vector<ExpectedResult> expectedResults;
+  std::string error;
+  if ((expectedNamed || GetFileAttributesA(expected.c_str()) != INVALID_FILE_ATTRIBUTES) &&
+      !ReadExpectedResults(expected, &expectedResults, &error)) {
+    std::printf("Bail out! %s\n", error.c_str());
+    return 2;
+  }
+  UseExpectedResults(&expectedResults, platform);
+  const long listedHere =
+      std::count_if(expectedResults.begin(), expectedResults.end(),
+                    [platform](const ExpectedResult& entry) { return entry.platform == platform; });
+  if (listedHere > 0)
+    std::printf("# platform %s: %ld checks listed as differing here (%s)\n", platform, listedHere,
+                expected.c_str());
   const std::string refusal = ReasonToRefuseMachine();
   if (!refusal.empty()) {
     std::printf("Bail out! %s\n", refusal.c_str());
@@ -165,7 +234,9 @@ int main(int argc, char** argv) {
   }
   for (const std::string& path : DescriptionFiles(descriptions))
     RunScenario(path.c_str(), exe, planted);
-  std::printf("1..%d\n%d passed, %d failed\n", PassedChecks() + FailedChecks(), PassedChecks(),
-              FailedChecks());
+  std::printf("1..%d\n%d passed, %d failed", PassedChecks() + FailedChecks() + ExpectedChecks(),
+              PassedChecks(), FailedChecks());
+  if (ExpectedChecks() > 0) std::printf(", %d expected on %s", ExpectedChecks(), platform);
+  std::printf("\n");
   return FailedChecks() == 0 ? 0 : 1;
 }

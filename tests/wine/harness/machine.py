@@ -31,6 +31,32 @@ PACKAGE_FILES = (
 )
 
 
+def uninstall_command(install):
+    """The UninstallString an installer writes (docs/deploying.md): the
+    program's path in double quotes, then the install directory as it is."""
+    return '"%s\\marlun.exe" %s' % (install, install)
+
+
+def command_parts(command, is_file):
+    """A command line as Windows starts it: the program, which is the quoted
+    name, or else the first blank-separated start of the line that names a
+    file (is_file(path), with or without ".exe"), as CreateProcess searches;
+    and the tail the program's own rule takes, after the quoted name or the
+    first blank and the blanks that follow."""
+    if command.startswith('"'):
+        program, _, rest = command[1:].partition('"')
+        return program, rest.lstrip(" \t")
+    words = command.split(" ")
+    program = words[0]
+    for end in range(1, len(words) + 1):
+        start = " ".join(words[:end])
+        found = next((name for name in (start, start + ".exe") if is_file(name)), None)
+        if found:
+            program = found
+            break
+    return program, command.partition(" ")[2].lstrip(" \t")
+
+
 class Scenario:
     """One machine and one start of the program on it."""
 
@@ -42,6 +68,7 @@ class Scenario:
         self.install = None  # the install directory, when the program runs from inside it
         self.tail = ""
         self.command_line = None  # a whole command line instead of "<exe>" <tail>
+        self.command_from_entry = None  # (key, name): the command line that value holds
         self.cwd = "C:\\"
         self.profile = None  # USERPROFILE ("" is set and empty); None with profile_unset
         self.profile_unset = False
@@ -118,6 +145,8 @@ def description_text(scenario):
              "end " + scenario.end]
     if scenario.command_line is not None:
         lines.append("command-line " + scenario.command_line)
+    if scenario.command_from_entry is not None:
+        lines.append("command-from-entry %s|%s" % scenario.command_from_entry)
     if scenario.profile_unset:
         lines.append("profile-unset")
     elif scenario.profile is not None:
@@ -299,14 +328,20 @@ def run_hosted(folder, scenario, hosted, skeleton=(), stand_in=False, short_path
     with open(os.path.join(folder, "registry.reg"), "w", newline="") as out:
         out.write(registry_text(scenario.items))
     # Started from inside the machine when the scenario runs from the install
-    # directory, from outside it otherwise.
+    # directory, from outside it otherwise; with the command line an entry
+    # holds, the program and the tail are that command line's.
     program = host_path(folder, scenario.exe) if inside else hosted
+    tail = scenario.tail
+    if scenario.command_from_entry is not None:
+        key, name = scenario.command_from_entry
+        command = next(item[3] for item in scenario.items if item[0] == "value" and item[1:3] == (key, name))
+        exe, tail = command_parts(command, lambda path: os.path.isfile(host_path(folder, path)))
+        program = host_path(folder, exe)
     env = {k: v for k, v in os.environ.items() if k.upper() != "USERPROFILE"}
     env.update(MARLUN_MACHINE=folder, windir="C:\\windows")
     if not scenario.profile_unset:
         env["USERPROFILE"] = scenario.profile
     wait_until_let_go(folder)
-    tail = scenario.tail
     if scenario.short_tail and short_path:
         asked = subprocess.run([short_path, tail], env=env, cwd=host_path(folder, scenario.cwd),
                                stdout=subprocess.PIPE, timeout=60)

@@ -14,7 +14,7 @@ import os
 import re
 import sys
 
-from machine import Scenario, registry_text, write_files
+from machine import Scenario, registry_text, uninstall_command, write_files
 
 UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 PROFILE = "C:\\Documents and Settings\\demo"
@@ -27,7 +27,8 @@ def sample(install):
     machine.file(PROFILE + "\\Desktop\\marlith.lnk")
     machine.dir("C:\\WINDOWS\\SYSTEM32")
     machine.key(UNINSTALL)
-    machine.value(UNINSTALL + "\\marlith", "UninstallString", "%s\\marlun.exe %s" % (install, install))
+    machine.value(UNINSTALL + "\\marlith", "UninstallString", uninstall_command(install))
+    machine.value(UNINSTALL + "\\marlith", "QuietUninstallString", uninstall_command(install))
     machine.value(UNINSTALL + "\\marlith", "DisplayName", "MARLITH")
     machine.value(UNINSTALL + "\\other", "DisplayName", "Another program")
     return machine

@@ -29,20 +29,24 @@ def program_arguments(exe, descriptions, runner=False, planted=None):
 
 
 def report_lines(tap, name):
-    """The scenarios program's TAP as report lines."""
+    """The scenarios program's TAP as report lines; a failure the program
+    reports as expected on its platform ("# TODO") is a note."""
     lines = []
     for line in tap:
         match = re.match(r"(not )?ok \d+ - (.*)$", line)
         if match and match.group(1):
             what, _, detail = match.group(2).partition(" # ")
-            lines.append("FAIL %s (%s)" % (what, detail))
+            if detail.startswith("TODO "):
+                lines.append("note %s: %s" % (what, detail[len("TODO "):]))
+            else:
+                lines.append("FAIL %s (%s)" % (what, detail))
         elif match:
             lines.append("ok   " + match.group(2))
         elif line.startswith("# "):
             lines.append("note " + line[2:])
         elif line.startswith("Bail out!"):
             lines.append("FAIL %s: the scenarios program refused (%s)" % (name, line))
-        elif not re.match(r"1\.\.\d+$|\d+ passed, \d+ failed$", line):
+        elif not re.match(r"1\.\.\d+$|\d+ passed, \d+ failed(, \d+ expected on \w+)?$", line):
             lines.append("note %s: %s" % (name, line))
     return lines
 
@@ -79,6 +83,22 @@ def check_file_trace(name, trace):
 def run_wine(scenario, options, folder, shot=None):
     """The scenario under Wine: a clone of the prefix, the Wine-only settings
     around the program, then the scenarios program with its description."""
+    output, status, errors = run_program(scenario, options, folder, shot=shot)
+    lines = report_lines(output, scenario.name)
+    if status != 0 and not any(line.startswith("FAIL ") for line in lines):
+        tail = errors[-300:].replace("\n", " ")
+        lines.append("FAIL %s: the scenarios program ended with status %d (%s)" % (scenario.name, status, tail))
+    if scenario.trace_loads:
+        lines.append(check_load_trace(scenario.name, errors))
+    if scenario.trace_files:
+        lines += check_file_trace(scenario.name, errors)
+    return lines
+
+
+def run_program(scenario, options, folder, shot=None, expected=None):
+    """The scenarios program under Wine on the scenario (its expected results
+    from the list at expected, a host path, when given): its TAP lines, its
+    status and its standard error."""
     base = options.prefix64 if scenario.bits == 64 else options.prefix
     wine = WineMachine(base, folder, screen=scenario.screen, bits=scenario.bits)
     try:
@@ -100,22 +120,14 @@ def run_wine(scenario, options, folder, shot=None):
                          str(scenario.dpi))
             wine.restart_wineserver()
         errors = os.path.join(folder, "program.err")
+        arguments = program_arguments(windows_path_of(options.exe), [windows_path_of(description)],
+                                      runner=True, planted=windows_path_of(options.planted))
+        if expected:
+            arguments = ["--expected", windows_path_of(expected)] + arguments
         with open(errors, "wb") as err:
-            output, status = wine.serve(
-                [options.program] + program_arguments(windows_path_of(options.exe), [windows_path_of(description)],
-                                                      runner=True, planted=windows_path_of(options.planted)),
-                env=env, stderr=err, shot=shot or os.path.join(folder, "dialog.png"))
-        lines = report_lines(output, scenario.name)
-        if status != 0 and not any(line.startswith("FAIL ") for line in lines):
-            tail = open(errors, "rb").read()[-300:].decode("utf-8", "replace").replace("\n", " ")
-            lines.append("FAIL %s: the scenarios program ended with status %d (%s)" % (
-                scenario.name, status, tail))
-        trace = open(errors, "rb").read().decode("utf-8", "replace")
-        if scenario.trace_loads:
-            lines.append(check_load_trace(scenario.name, trace))
-        if scenario.trace_files:
-            lines += check_file_trace(scenario.name, trace)
-        return lines
+            output, status = wine.serve([options.program] + arguments, env=env, stderr=err,
+                                        shot=shot or os.path.join(folder, "dialog.png"))
+        return output, status, open(errors, "rb").read().decode("utf-8", "replace")
     finally:
         wine.close()
 

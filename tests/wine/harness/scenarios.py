@@ -9,7 +9,7 @@ name places outside any folder (the drive root for an empty tail, the
 Windows directory's desktop), and those items are made and removed alike.
 """
 
-from machine import Scenario
+from machine import Scenario, uninstall_command
 
 UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 PACKAGE_KEY = UNINSTALL + "\\marlith"
@@ -44,7 +44,7 @@ class Build:
 
     def package_registry(self):
         self.s.key(PACKAGE_KEY)
-        self.s.value(PACKAGE_KEY, "UninstallString", "%s\\marlun.exe %s" % (self.install, self.install))
+        self.s.value(PACKAGE_KEY, "UninstallString", uninstall_command(self.install))
         self.s.value(PACKAGE_KEY, "DisplayName", "MARLITH")
 
     def package(self):
@@ -102,6 +102,16 @@ def _key_with_subkey(b):
 
 def _quoted_tail(b):
     b.s.tail = '"%s"' % b.install
+    b.package()
+    b.run_from(b.elsewhere)
+    b.keep_files_and_dirs(unless=lambda item: item[1].startswith(b.desktop))
+
+
+def _switch_tail(b):
+    # No switches: "/S" is the install directory, the folder S at the root of
+    # the current drive, where none of the package's files are; the registry
+    # rows and the shortcut still act.
+    b.s.tail = "/S"
     b.package()
     b.run_from(b.elsewhere)
     b.keep_files_and_dirs(unless=lambda item: item[1].startswith(b.desktop))
@@ -165,6 +175,21 @@ def _userprofile_empty(b):
     b.s.keep("file %s\\marlith.lnk" % b.desktop)
 
 
+def _from_entry(b):
+    # As the list of installed programs starts the package's entry: an
+    # install directory with blanks, the entry as docs/deploying.md gives
+    # it, and the command line read back from it.
+    b.install = b.root + "\\Program Files\\Marlith"
+    b.s.tail = b.install
+    b.s.end = "click"
+    b.package()
+    b.s.value(PACKAGE_KEY, "QuietUninstallString", uninstall_command(b.install))
+    b.run_from(b.install + "\\marlun.exe")
+    b.s.command_from_entry = (PACKAGE_KEY, "UninstallString")
+    # The running image can't be deleted, so it stays and so does its directory.
+    b.s.keep("file %s\\marlun.exe" % b.install, "dir " + b.install)
+
+
 def _wrong_kinds(b):
     i = b.install
     for kind, path in [("dir", i), ("dir", i + "\\doc"), ("dir", i + "\\doc\\README.HTM"),
@@ -205,7 +230,7 @@ def _other_case(b):
                        ("file", i + "\\Data\\PIC01.RGB"), ("file", i + "\\Data\\Snd09.Wav"),
                        ("file", i + "\\MARLITH.EXE")]:
         b.s.items.append((kind, path))
-    b.s.value(UNINSTALL + "\\MARLITH", "UNINSTALLSTRING", "%s\\marlun.exe %s" % (i, i))
+    b.s.value(UNINSTALL + "\\MARLITH", "UNINSTALLSTRING", uninstall_command(i))
     b.s.value(UNINSTALL + "\\MARLITH", "displayname", "MARLITH")
     b.s.file(b.desktop + "\\Marlith.LNK")
     b.run_from(b.elsewhere)
@@ -330,7 +355,7 @@ def _wow64_package(b):
     b.package_files(folder)
     b.s.file(folder + "\\marlun.exe")
     b.s.key(WOW64_UNINSTALL + "\\marlith")
-    b.s.value(WOW64_UNINSTALL + "\\marlith", "UninstallString", "%s\\marlun.exe %s" % (folder, folder))
+    b.s.value(WOW64_UNINSTALL + "\\marlith", "UninstallString", uninstall_command(folder))
     b.s.value(WOW64_UNINSTALL + "\\marlith", "DisplayName", "MARLITH")
     b.s.key(PACKAGE_KEY)
     b.s.value(PACKAGE_KEY, "UninstallString", "C:\\Program Files\\Other\\remove.exe")
@@ -530,9 +555,13 @@ def _separator_tail(b):
 WHAT = {
     "standard": (_standard, "standard install, run from the install directory, OK clicked"),
     "elsewhere": (_elsewhere, "run from outside the install directory, BM_CLICK on OK"),
+    "from-entry": (_from_entry, "started as the list of programs starts the entry an installer writes: "
+                   "an install directory with blanks, the package goes"),
     "own-files": (_own_files, "files of the user's own kept, Enter presses OK"),
     "key-with-subkey": (_key_with_subkey, "the package key has a subkey, Space presses OK"),
     "quoted-tail": (_quoted_tail, "tail in double quotes: no file path resolves, registry and shortcut go"),
+    "switch-tail": (_switch_tail, "tail /S, as if a switch: a folder S at the drive root, so no file goes; "
+                    "the entry and the shortcut do"),
     "trailing-backslash": (_trailing_backslash,
                            "tail ending in a backslash: the doubled separators still name the files"),
     "empty-tail": (_empty_tail, "empty tail, decoys at the drive root: no file or directory row acts"),
@@ -611,6 +640,17 @@ def scenario(name, dialog_size):
         make(b, dialog_size)
     else:
         make(b)
+    return b.s
+
+
+def planted_difference_scenario():
+    """A standard install run from elsewhere whose kept list claims that a
+    file the run removes stays: its end state check fails, as a check that
+    differs on a platform does. The scenarios program's own test."""
+    b = Build("planted-difference", "a planted wrong expectation: doc\\LICENSE said to stay")
+    b.package()
+    b.run_from(b.elsewhere)
+    b.s.keep("file %s\\doc\\LICENSE" % b.install)
     return b.s
 
 

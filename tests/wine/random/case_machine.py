@@ -6,7 +6,7 @@ the case on both sides.
 
 import os
 
-from machine import full_key_name
+from machine import full_key_name, uninstall_command
 
 from case_generator import PACKAGE_DIRS, PACKAGE_FILES
 
@@ -270,7 +270,7 @@ def registry_keys(case):
         values = []
         for name, kind, data in case["values"]:
             if data is None:
-                data = "C:\\%s\\marlun.exe C:\\%s" % (_install_text(case), _install_text(case))
+                data = uninstall_command("C:\\" + _install_text(case))
             values.append([name, kind, data])
         keys.append([[uninstall, package], values])
         for name, subvalues in case["subkeys"]:
