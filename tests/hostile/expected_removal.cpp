@@ -154,6 +154,15 @@ bool ChangesWhenNamedAlone(const WindowsLocation& location) {
   return false;
 }
 
+// Whether a directory on the way bears a device's name: opened on its own, as
+// the last name of its path, it would be the device.
+bool NamesADeviceAlone(const WindowsLocation& location) {
+  for (size_t i = 0; i + 1 < location.names.size(); ++i) {
+    if (IsModelDeviceName(location.names[i])) return true;
+  }
+  return false;
+}
+
 // Whether the tail names a directory at all: empty, or only separators, it does not.
 bool NamesADirectory(const std::string& install) {
   return install.find_first_not_of("\\/") != std::string::npos;
@@ -174,7 +183,7 @@ std::set<std::string> ExpectedRemovals(const FolderSnapshot& before, const RunSe
     if (windowsPath.size() >= kPathChars) return;
     const ResolvedPath resolved = ResolveWindowsPath(windowsPath, setting.current);
     if (!resolved.valid || AbsolutePathLength(resolved.location) >= kMaxPathChars ||
-        ChangesWhenNamedAlone(resolved.location)) {
+        ChangesWhenNamedAlone(resolved.location) || NamesADeviceAlone(resolved.location)) {
       return;
     }
     const std::string key = state.Find(resolved.location);
