@@ -4,6 +4,7 @@
 #include "files/share_modes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -69,6 +70,7 @@ struct HeldCase {
   DWORD heldAccess;
   DWORD heldShare;
   DWORD error;  // of DeleteFileA and of an open for deletion beside the held one
+  bool readOnly = false;
 };
 
 // Windows: DeleteFileA of a file another handle holds without sharing its
@@ -82,11 +84,16 @@ TEST(ShareModesTest, HeldFilesRefuseDeletion) {
       {"held for writing", GENERIC_WRITE, FILE_SHARE_READ, ERROR_SHARING_VIOLATION},
       {"held sharing deletion", GENERIC_READ, kShareAll, ERROR_SUCCESS},
       {"held for its attributes", FILE_READ_ATTRIBUTES, 0, ERROR_SUCCESS},
+      // DeleteFileA's open fails its sharing check before the read-only attribute is asked.
+      {"read-only and held", GENERIC_READ, FILE_SHARE_READ, ERROR_SHARING_VIOLATION, true},
   };
   for (const HeldCase& row : cases) {
     SCOPED_TRACE(row.name);
     MachineFolder machine;
     machine.AddFile("C:\\Apps\\file.txt");
+    if (row.readOnly) {
+      ASSERT_EQ(chmod(machine.HostPath("C:\\Apps\\file.txt").c_str(), 0444), 0);
+    }
     const HANDLE held = Open("C:\\Apps\\file.txt", row.heldAccess, row.heldShare);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     const HANDLE deleting = Open("C:\\Apps\\file.txt", DELETE, kShareAll);

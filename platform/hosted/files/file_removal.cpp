@@ -49,18 +49,21 @@ DWORD RefusalToDeleteFile(const struct stat& status, Open open) {
   return FileInUseError(file.get(), now);
 }
 
-// Why Windows would refuse to delete this file, or ERROR_SUCCESS.
-DWORD RefusalToDelete(const DriveEntry& entry, const WindowsPath& path) {
-  if (entry.name.empty() || S_ISDIR(entry.status.st_mode)) return ERROR_ACCESS_DENIED;
-  if (path.trailingSeparator) return ERROR_INVALID_NAME;
-  return RefusalToDeleteFile(entry.status,
-                             [&entry](int flags) { return OpenDriveEntry(entry, flags); });
-}
-
 // As DeleteFileA's and RemoveDirectoryA's own open for deletion would be refused.
 DWORD RefusalOfDeletingOpen(const struct stat& status) {
   return RefusalByOpenHandles(status, DELETE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+}
+
+// Why Windows would refuse to delete this file, or ERROR_SUCCESS; its own
+// open for deletion comes before the read-only and in-use checks.
+DWORD RefusalToDelete(const DriveEntry& entry, const WindowsPath& path) {
+  if (entry.name.empty() || S_ISDIR(entry.status.st_mode)) return ERROR_ACCESS_DENIED;
+  if (path.trailingSeparator) return ERROR_INVALID_NAME;
+  const DWORD refusal = RefusalOfDeletingOpen(entry.status);
+  if (refusal != ERROR_SUCCESS) return refusal;
+  return RefusalToDeleteFile(entry.status,
+                             [&entry](int flags) { return OpenDriveEntry(entry, flags); });
 }
 
 bool IsEmptyDirectory(int parent, const std::string& name) {
@@ -90,7 +93,6 @@ DWORD DeleteFileOnMachine(const WindowsPath& path) {
   DriveEntry entry;
   DWORD error = FindDriveEntry(path, &entry);
   if (error == ERROR_SUCCESS) error = RefusalToDelete(entry, path);
-  if (error == ERROR_SUCCESS) error = RefusalOfDeletingOpen(entry.status);
   if (error != ERROR_SUCCESS) return error;
   return unlinkat(entry.parent.get(), entry.name.c_str(), 0) == 0 ? ERROR_SUCCESS
                                                                   : WindowsErrorForEntry(errno);
@@ -115,12 +117,13 @@ DWORD RemoveDirectoryOnMachine(const WindowsPath& path) {
   if (entry.name.empty()) return ERROR_ACCESS_DENIED;  // a drive's root never goes
   if (S_ISLNK(entry.status.st_mode)) return RemoveDirectoryLink(entry);
   if (!S_ISDIR(entry.status.st_mode)) return ERROR_DIRECTORY;
-  // A read-only directory is refused before its entries are looked at.
+  // Its own open for deletion first; then a read-only directory is refused
+  // before its entries are looked at.
+  const DWORD refusal = RefusalOfDeletingOpen(entry.status);
+  if (refusal != ERROR_SUCCESS) return refusal;
   const HostFd directory(openat(entry.parent.get(), entry.name.c_str(),
                                 O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
   if (!directory.valid() || IsReadOnlyDirectory(directory.get())) return ERROR_ACCESS_DENIED;
-  const DWORD refusal = RefusalOfDeletingOpen(entry.status);
-  if (refusal != ERROR_SUCCESS) return refusal;
   return RemoveEmptyDirectory(entry.parent.get(), entry.name, entry.status);
 }
 
