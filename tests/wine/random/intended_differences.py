@@ -5,7 +5,7 @@ runner knows these and no others; the table and this list must name the same.
 
 import re
 
-
+from machine import PACKAGE_DIRS, PACKAGE_FILES
 
 DEVICE_PREFIXES = ("\\\\?\\", "\\\\.\\")
 
@@ -44,43 +44,46 @@ def _trimmed(name):
     return name.rstrip(". ").lower()
 
 
-def _at_or_below(line, folder, last=None):
-    """Whether a file line's path is folder (a list of names) or below it: the
-    names matched without their trailing periods and blanks, and the last one
-    of folder, when last (a set of lower-case names) is given, exactly one of those."""
+# What the rows below the install directory name: the directory itself and
+# the package's items in it.
+ROW_TARGETS = set([""] + [path.lower() for path in PACKAGE_DIRS + PACKAGE_FILES])
+
+
+def _row_target(line, folder, exact=None):
+    """Whether a file line's path is what a row names below folder (a list of
+    names): the names matched without their trailing periods and blanks, but
+    the one at depth exact, when given, as it is (without regard to case)."""
     names = line[2:].replace(" read-only", "").split("\\")
     if len(names) < len(folder):
         return False
     for depth, name in enumerate(folder):
-        if depth == len(folder) - 1 and last is not None:
-            if names[depth].lower() not in last:
-                return False
-        elif _trimmed(names[depth]) != _trimmed(name):
+        same = names[depth].lower() == name.lower() if depth == exact else _trimmed(names[depth]) == _trimmed(name)
+        if not same:
             return False
-    return True
+    return "\\".join(names[len(folder):]).lower() in ROW_TARGETS
 
 
 def _device_namespace(case, machine, part, side, line):
     """Wine, as Windows, opens a \\\\?\\ or \\\\.\\ path; the stand-in refuses it,
-    so files that Wine removed at and below the folder the tail names stay on
-    the hosted machine."""
+    so what the rows name in the folder the tail names, which Wine removed,
+    stays on the hosted machine."""
     if part != "files" or side != "hosted" or not machine["tail"].lstrip(" \t").startswith(DEVICE_PREFIXES):
         return False
     folder = _tail_names(machine)
-    return folder is not None and _at_or_below(line, folder)
+    return folder is not None and _row_target(line, folder)
 
 
 def _names_ending_in_periods(case, machine, part, side, line):
     """Wine drops one of the periods a directory name ends in ("a.." is
     "a.") and refuses a name of three or more periods; Windows from Vista on,
     and the stand-in, keep both names as they are. Where a name of the tail
-    ends in two or more periods, the lines at and below the folder it names,
-    as either reads it, differ."""
+    ends in two or more periods, what the rows name in the folder the tail
+    names, read either way, differs."""
     names = _tail_names(machine) if part == "files" else None
     for depth, name in enumerate(names or []):
         if name.endswith(".."):
-            readings = {name.lower(), name[:-1].lower()}
-            return _at_or_below(line, names[:depth + 1], readings)
+            return any(_row_target(line, names[:depth] + [reading] + names[depth + 1:], depth)
+                       for reading in (name, name[:-1]))
     return False
 
 
