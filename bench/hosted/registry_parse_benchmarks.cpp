@@ -38,6 +38,25 @@ PARSE_SHAPE_BENCHMARK(one_value_over_many_lines, FileShape::OneValueOverManyLine
 PARSE_SHAPE_BENCHMARK(ever_deeper_keys, FileShape::EverDeeperKeys, false);
 PARSE_SHAPE_BENCHMARK(one_key_in_many_sections, FileShape::OneKeyInManySections, false);
 PARSE_SHAPE_BENCHMARK(package_key_in_many_sections, FileShape::PackageKeyInManySections, false);
+PARSE_SHAPE_BENCHMARK(key_deleted_and_made_anew, FileShape::KeyDeletedAndMadeAnew, false);
+
+// One key deleted and made anew 300,000 times (28 MB): erased index
+// slots are taken again, so this stays linear (105 ms here; 61 s when they were not).
+void KeyMadeAnew300000Times(benchmark::State& state) {
+  const std::string sample = GeneratedRegistry(FileShape::KeyDeletedAndMadeAnew, 41);
+  const std::string pair = sample.substr(sample.find("[-"));
+  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
+  text.reserve(text.size() + pair.size() * 300000);
+  for (int i = 0; i < 300000; ++i) text += pair;
+  for (auto _ : state) {
+    RegistryDocument doc;
+    RegistryParseError error;
+    if (!ParseRegistry(text, &doc, &error)) state.SkipWithError("the generated file did not parse");
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(KeyMadeAnew300000Times)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Deleting the value every section of the repeated key sets: the edit and the
 // kept parse brought up to date (every section cut, every range moved).

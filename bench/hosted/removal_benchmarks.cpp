@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <errno.h>
 
+#include <fstream>
 #include <string>
 
 #include "files/file_in_use.h"
@@ -109,6 +110,23 @@ void BM_RemoveDirectoryInUseCheck(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RemoveDirectoryInUseCheck)->Unit(benchmark::kMicrosecond);
+
+// One whole run beside 0 or 100,000 other entries in the machine folder: the
+// drives are looked up by name, never found by listing the folder.
+void BM_RemovalRunBesideManyEntries(benchmark::State& state) {
+  MachineFolder machine;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    std::ofstream(machine.Root() + "/entry" + std::to_string(i));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    machine.AddAll(PackageFiles(kInstallDir));
+    machine.WriteRegistry(StandardRegistryText());
+    state.ResumeTiming();
+    RunRemoval(BuildRunContext(kInstallDir), kSilentSink);
+  }
+}
+BENCHMARK(BM_RemovalRunBesideManyEntries)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 constexpr int64_t kKB = 1024;
 constexpr int64_t kMB = 1024 * kKB;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,6 +144,22 @@ TEST(HostileStore, CallsFailAtOnceAndTouchNothing) {
     EXPECT_EQ(FolderListing(machine.Root()), machineBefore);
     EXPECT_EQ(FolderListing(outside.Path()), outsideBefore);
   }
+}
+
+// A lock name that is a FIFO (or a device node) is looked at, never opened:
+// opening one may act (a FIFO's writer goes on, a device does something).
+TEST(HostileStore, ALockThatIsNoRegularFileIsNeverOpened) {
+  MachineFolder machine;
+  machine.WriteRegistry(StandardRegistryText());
+  const std::string lock = machine.Root() + "/registry.reg.lock";
+  ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, lock.c_str(), IN_OPEN), 0);
+  EXPECT_EQ(CallInChild(OpenPackageKey, 5), static_cast<int>(Answer::LockUnusable));
+  char events[4096];
+  EXPECT_LT(read(watch, events, sizeof events), 0) << "the FIFO was opened";
+  close(watch);
 }
 
 }  // namespace

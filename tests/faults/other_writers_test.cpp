@@ -6,10 +6,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -263,13 +266,17 @@ TEST(RunningUser, FullAccessOnlyWhereTheUserMayWrite) {
     const char* name;
     mode_t folderMode;
     uid_t fileOwner;
+    mode_t fileMode;
     LONG fullAccess;
+    uid_t ownerAfter;  // the user may not give the new file another's owner
   };
   const Row rows[] = {
-      {"file of root's, folder of root's", 0755, 0, ERROR_ACCESS_DENIED},
-      {"file of root's in a folder anyone may write", 0777, 0, ERROR_ACCESS_DENIED},
-      {"the user's file in a folder of root's", 0755, kNobody, ERROR_ACCESS_DENIED},
-      {"the user's file in a folder anyone may write", 0777, kNobody, ERROR_SUCCESS},
+      {"file of root's, folder of root's", 0755, 0, 0644, ERROR_ACCESS_DENIED, 0},
+      {"file of root's in a folder anyone may write", 0777, 0, 0644, ERROR_ACCESS_DENIED, 0},
+      {"the user's file in a folder of root's", 0755, kNobody, 0644, ERROR_ACCESS_DENIED, kNobody},
+      {"the user's file in a folder anyone may write", 0777, kNobody, 0644, ERROR_SUCCESS, kNobody},
+      {"file of root's anyone may write, in a folder anyone may write", 0777, 0, 0666,
+       ERROR_SUCCESS, kNobody},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -278,7 +285,7 @@ TEST(RunningUser, FullAccessOnlyWhereTheUserMayWrite) {
     const std::string path = machine.Root() + "/registry.reg";
     ASSERT_EQ(chmod(machine.Root().c_str(), row.folderMode), 0);
     ASSERT_EQ(chown(path.c_str(), row.fileOwner, row.fileOwner), 0);
-    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(path.c_str(), row.fileMode), 0);
     std::ofstream(path + ".lock") << "";
     ASSERT_EQ(chmod((path + ".lock").c_str(), 0666), 0);
     const int answer = RunInChild([] {
@@ -294,10 +301,25 @@ TEST(RunningUser, FullAccessOnlyWhereTheUserMayWrite) {
     EXPECT_EQ(answer, row.fullAccess == ERROR_SUCCESS ? 0 : 1);
     struct stat status;
     ASSERT_EQ(stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_uid, row.fileOwner);
+    EXPECT_EQ(status.st_uid, row.ownerAfter);
     EXPECT_EQ(machine.ReadRegistry().find("Gone") == std::string::npos,
               row.fullAccess == ERROR_SUCCESS);
   }
+}
+
+// The set-user-ID, set-group-ID and sticky bits stay too.
+TEST(RunningUser, ARewriteKeepsTheSpecialModeBits) {
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  const std::string path = machine.Root() + "/registry.reg";
+  ASSERT_EQ(chmod(path.c_str(), 07640), 0);
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  const mode_t before = status.st_mode & 07777;
+  EXPECT_EQ(DeleteValue("Gone"), ERROR_SUCCESS);
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, before);
+  EXPECT_NE(before & 07000, 0u);
 }
 
 // An access list (POSIX ACL) as the kernel stores it in the attribute
@@ -354,6 +376,221 @@ TEST(RunningUser, ARewriteKeepsOwnerModeAndAttributes) {
     EXPECT_EQ(Attribute(path, "system.posix_acl_access"), listedBefore);
   }
   EXPECT_EQ(machine.ReadRegistry().find("Gone"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+int FuseFileSystem(int, struct statfs* status) {
+  *status = {};
+  status->f_type = FUSE_SUPER_MAGIC;
+  return 0;
+}
+int LeaseGranted(int, int) { return 0; }
+int LeaseStands(int) { return F_RDLCK; }
+
+// A FUSE view grants a lease that writes made below it never break: there a
+// standing lease proves nothing, and a change made in place is seen.
+TEST(OtherWriters, ALeaseOnAFileSystemThatNeverBreaksItIsNotTrusted) {
+  ScopedRegistrySyscalls syscalls;
+  g_registrySyscalls.fstatfs = FuseFileSystem;
+  g_registrySyscalls.setLease = LeaseGranted;
+  g_registrySyscalls.getLease = LeaseStands;
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RunInChild([&] {
+              return RewriteInPlaceKeepingTimes(machine.Root() + "/registry.reg", "\"a1\"",
+                                                "\"b1\"");
+            }),
+            0);
+  EXPECT_EQ(RegDeleteValueA(key, "a1"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteValueA(key, "Gone"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_NE(machine.ReadRegistry().find("\"b1\"=\"1\""), std::string::npos);
+}
+
+// Another tool's write lease on registry.reg, let go when its break comes: the
+// call waits for it, as Windows waits for an oplock break, and goes through.
+TEST(OtherWriters, AnotherProcesssLeaseIsWaitedForUntilItsBreak) {
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  const std::string path = machine.Root() + "/registry.reg";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = StartInChild([&] {
+    alarm(20);
+    sigset_t breaks;
+    sigemptyset(&breaks);
+    sigaddset(&breaks, SIGIO);
+    sigprocmask(SIG_BLOCK, &breaks, nullptr);
+    const int fd = open(path.c_str(), O_RDWR);
+    const char leased = fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+    if (write(ready[1], &leased, 1) != 1 || leased != 'y') return 1;
+    int signalNumber = 0;
+    sigwait(&breaks, &signalNumber);  // the break: let the lease go
+    fcntl(fd, F_SETLEASE, F_UNLCK);
+    return 0;
+  });
+  close(ready[1]);
+  char leased = 'n';
+  ASSERT_EQ(read(ready[0], &leased, 1), 1);
+  close(ready[0]);
+  ASSERT_EQ(leased, 'y');
+  EXPECT_EQ(DeleteValue("Gone"), ERROR_SUCCESS);
+  EXPECT_EQ(WaitForChild(holder), 0);
+  EXPECT_EQ(machine.ReadRegistry().find("\"Gone\""), std::string::npos);
+}
+
+// Started with SIGIO blocked (a mask inherited from the parent), marlun still
+// answers the break of its read lease: another tool's open does not wait.
+TEST(OtherWriters, ABlockedSignalMaskStillAnswersLeaseBreaks) {
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  const std::string path = machine.Root() + "/registry.reg";
+  int toChild[2];
+  int fromChild[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(fromChild), 0);
+  const pid_t marlun = StartInChild([&] {
+    alarm(20);
+    sigset_t breaks;
+    sigemptyset(&breaks);
+    sigaddset(&breaks, SIGIO);
+    sigprocmask(SIG_BLOCK, &breaks, nullptr);
+    HKEY key = nullptr;
+    const char opened =
+        RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS ? 'y'
+                                                                                          : 'n';
+    char go = 0;
+    if (write(fromChild[1], &opened, 1) != 1 || read(toChild[0], &go, 1) != 1) return 1;
+    // The break was signalled before "go" was written: it has been answered.
+    const char done = 'd';
+    if (write(fromChild[1], &done, 1) != 1 || read(toChild[0], &go, 1) != 1) return 2;
+    RegCloseKey(key);
+    return 0;
+  });
+  char answer = 'n';
+  ASSERT_EQ(read(fromChild[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y');
+  const int first = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  const int firstError = errno;
+  if (first >= 0) close(first);
+  const char go = 'g';
+  ASSERT_EQ(write(toChild[1], &go, 1), 1);
+  ASSERT_EQ(read(fromChild[0], &answer, 1), 1);
+  const int second = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  const int secondError = errno;
+  if (second >= 0) close(second);
+  ASSERT_EQ(write(toChild[1], &go, 1), 1);
+  EXPECT_EQ(WaitForChild(marlun), 0);
+  // Leased at first, so the first open had to wait; let go after the break.
+  EXPECT_TRUE(first < 0 && firstError == EWOULDBLOCK) << first << " " << firstError;
+  EXPECT_GE(second, 0) << strerror(secondError);
+}
+
+}  // namespace
+
+namespace {
+
+// What a staged call of the registry's table does; one test at a time.
+std::string g_registryPath;  // the file the staged calls act on
+ino_t g_stagedInode = 0;     // fstat of this file grows it
+int (*g_realFstat)(int, struct stat*) = nullptr;
+int (*g_realRenameat)(int, const char*, int, const char*) = nullptr;
+std::string g_otherText;  // what another tool puts in place right after our rename
+
+// fstat of registry.reg answers, and then the file grows: another tool
+// appends between marlun's look at the size and its read.
+int FstatThenGrow(int fd, struct stat* status) {
+  const int answer = g_realFstat(fd, status);
+  if (answer == 0 && status->st_ino == g_stagedInode) {
+    g_stagedInode = 0;
+    std::ofstream(g_registryPath, std::ios::binary | std::ios::app) << "\"New\"=\"n\"\r\n";
+  }
+  return answer;
+}
+
+int (*g_realFstatat)(int, const char*, struct stat*, int) = nullptr;
+
+int FstatatFailing(int folder, const char* name, struct stat* status, int flags) {
+  if (std::string(name) != "registry.reg") return g_realFstatat(folder, name, status, flags);
+  errno = EIO;
+  return -1;
+}
+
+// Our rename over registry.reg succeeds, and another tool at once renames
+// its own file over it.
+int RenameThenReplacedByAnother(int fromFolder, const char* from, int toFolder, const char* to) {
+  const int answer = g_realRenameat(fromFolder, from, toFolder, to);
+  if (answer == 0 && std::string(to) == "registry.reg" && !g_otherText.empty()) {
+    const std::string other = g_registryPath + ".other";
+    std::ofstream(other, std::ios::binary) << g_otherText;
+    g_otherText.clear();
+    rename(other.c_str(), g_registryPath.c_str());
+  }
+  return answer;
+}
+
+// The kept parse is compared byte for byte where no lease can be had: a file
+// that grew after its size was taken is not the kept one, and marlun's
+// change never drops what was appended.
+TEST(OtherWriters, AFileThatGrowsWhileReadIsNotTheKeptOne) {
+  ScopedRegistrySyscalls syscalls;
+  g_registrySyscalls.setLease = FailLease;
+  g_realFstat = syscalls.Real().fstat;
+  g_registrySyscalls.fstat = FstatThenGrow;
+  MachineFolder machine;
+  // Exactly the size the bytes are compared in (1 MiB): the comparison's
+  // reads end at the size, and only the look past it sees the growth.
+  std::string text = kText;
+  text += "; ";
+  text += std::string((size_t{1} << 20) - text.size() - 2, 'x');
+  text += "\r\n";
+  machine.WriteRegistry(text);
+  g_registryPath = machine.Root() + "/registry.reg";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  struct stat status;
+  ASSERT_EQ(stat(g_registryPath.c_str(), &status), 0);
+  g_stagedInode = status.st_ino;
+  const LONG first = RegDeleteValueA(key, "Gone");
+  EXPECT_NE(first, ERROR_SUCCESS);  // the file changed under the read: the call fails
+  EXPECT_EQ(RegDeleteValueA(key, "Gone"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueA(key, "New"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(machine.ReadRegistry().find("\"Gone\""), std::string::npos);
+}
+
+// A registry.reg that can't be looked at is no missing file: the calls fail
+// instead of answering from an empty registry.
+TEST(OtherWriters, AFileThatCantBeLookedAtIsNotMissing) {
+  ScopedRegistrySyscalls syscalls;
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  g_realFstatat = syscalls.Real().fstatat;
+  g_registrySyscalls.fstatat = FstatatFailing;
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_CANTREAD);
+}
+
+// Another tool replaces registry.reg right after marlun's change: the kept
+// parse, which follows marlun's own edit, is not bound to the other's file.
+TEST(OtherWriters, AFileReplacedRightAfterOurChangeIsReadAnew) {
+  ScopedRegistrySyscalls syscalls;
+  g_realRenameat = syscalls.Real().renameat;
+  g_registrySyscalls.renameat = RenameThenReplacedByAnother;
+  MachineFolder machine;
+  machine.WriteRegistry(kText);
+  g_registryPath = machine.Root() + "/registry.reg";
+  g_otherText = std::string(kText) + "\"OtherOnly\"=\"o\"\r\n";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteValueA(key, "a3"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueA(key, "OtherOnly"), ERROR_SUCCESS);
+  RegCloseKey(key);
 }
 
 }  // namespace

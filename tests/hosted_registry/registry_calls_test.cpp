@@ -401,4 +401,28 @@ TEST(RegistryCalls, EngineKeyWalksLeaveNoHandleOpen) {
   }
 }
 
+// A value set in each of many sections, deleted from a file larger than the
+// writer gathers at once: the new file is the old one less exactly those
+// lines, however the short runs between the cuts were gathered and flushed.
+TEST(RegistryCalls, ADeletionOfManyShortRunsWritesEachByteOnce) {
+  MachineFolder machine;
+  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
+  std::string expected = text;
+  for (int i = 0; text.size() < (size_t{1} << 20); ++i) {
+    const std::string header = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Merged]\r\n";
+    const std::string kept = "\"Kept" + std::to_string(i) + "\"=\"k\"\r\n\r\n";
+    text += header + "\"Gone\"=\"" + std::to_string(i) + "\"\r\n" + kept;
+    expected += header + kept;
+  }
+  machine.WriteRegistry(text);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Merged", 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueA(key, "Gone"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::string now = machine.ReadRegistry();
+  EXPECT_EQ(now.size(), expected.size());
+  EXPECT_TRUE(now == expected);
+}
+
 }  // namespace

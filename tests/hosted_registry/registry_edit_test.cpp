@@ -10,6 +10,7 @@
 #include "key_path.h"
 #include "machine_folder.h"
 #include "registry/registry_handles.h"
+#include "registry/registry_memory.h"
 #include "registry/registry_names.h"
 #include "win32.h"
 
@@ -245,6 +246,40 @@ TEST(RegistryEdit, EngineRemovalLeavesTheRestOfTheFile) {
   EXPECT_EQ(HostedOpenKeyCount(), openBefore);
   EXPECT_EQ(FolderEntries(machine.Root()),
             (std::set<std::string>{"drive_c", "registry.reg", "registry.reg.lock"}));
+}
+
+// Growth asked of the allocator first still doubles, as the container's own
+// would: a container filled one element at a time grows a logarithmic
+// number of times, never once per element.
+TEST(RegistryMemory, RoomForMoreDoublesTheContainer) {
+  const struct {
+    const char* name;
+    size_t size;
+    size_t extra;
+    size_t atLeast;
+  } cases[] = {
+      {"full, one more", 64, 1, 128},
+      {"full, more than doubling gives", 64, 100, 164},
+      {"empty", 0, 1, 1},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::vector<int> container;
+    container.reserve(row.size);
+    container.resize(row.size);
+    container.shrink_to_fit();
+    ASSERT_TRUE(RoomForMore(&container, row.extra));
+    EXPECT_GE(container.capacity(), row.atLeast);
+  }
+  std::vector<int> filled;
+  size_t growths = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const size_t before = filled.capacity();
+    ASSERT_TRUE(RoomForMore(&filled));
+    filled.push_back(i);
+    growths += filled.capacity() != before ? 1 : 0;
+  }
+  EXPECT_LE(growths, 20u);
 }
 
 }  // namespace

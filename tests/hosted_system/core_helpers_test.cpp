@@ -88,6 +88,17 @@ TEST(CoreHelpers, EscapeOutsideTextForAMessage) {
       {"newline and escape", "a\nb\x1b[2J", 64, "a\\x0ab\\x1b[2J"},
       {"delete, tab, backslash", "\x7f\t\\", 64, "\\x7f\\x09\\\\"},
       {"high bytes stay", "caf\xc3\xa9", 64, "caf\xc3\xa9"},
+      {"a C1 control byte",
+       "a\x9b"
+       "2J",
+       64, "a\\x9b2J"},
+      {"a C1 control in UTF-8",
+       "a\xc2\x9b"
+       "2J",
+       64, "a\\xc2\\x9b2J"},
+      {"the first and last C1 controls", "\x80\x9f\xc2\x80", 64, "\\x80\\x9f\\xc2\\x80"},
+      {"0xC2 before a printable character stays", "\xc2\xa0", 64, "\xc2\xa0"},
+      {"0xA0 and 0x7E stay", "\xa0~", 64, "\xa0~"},
       {"exactly fits", "abcdefg", 8, "abcdefg"},
       {"one too many", "abcdefgh", 8, "abcd..."},
       {"cut before a whole escape", "ab\ncdefgh", 8, "ab..."},

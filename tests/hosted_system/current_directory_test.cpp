@@ -131,4 +131,36 @@ TEST_F(CurrentDirectoryTest, ADirectoryOfAnyDepthIsFound) {
   }
 }
 
+// A path longer than the kernel takes at once is opened in parts: a link in
+// a part after the first is never followed, not even as if that part's
+// folder were a root, so a row can't be led to a look-alike beside it.
+TEST_F(CurrentDirectoryTest, LaterPartsOfALongPathFollowNoLink) {
+  machine_.AddDirectory("C:\\Apps");
+  EnterHost(machine_.HostPath("C:\\Apps"));
+  const std::string name(200, 'd');
+  constexpr int kLevels = 11;  // 2211 bytes: the cut falls after the tenth
+  for (int level = 0; level < kLevels; ++level) {
+    if (level == kLevels - 1) {
+      // Beside the eleventh level: what the link would reach from the tenth.
+      ASSERT_EQ(mkdir("target", 0755), 0);
+      const int fd = open("target/file.txt", O_CREAT | O_WRONLY, 0644);
+      ASSERT_GE(fd, 0);
+      close(fd);
+    }
+    ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
+    ASSERT_EQ(chdir(name.c_str()), 0);
+  }
+  ASSERT_EQ(symlink("/target", "link"), 0);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(DeleteFileA("link\\file.txt"));
+  EXPECT_EQ(access("../target/file.txt", F_OK), 0);
+  ASSERT_EQ(unlink("link"), 0);
+  ASSERT_EQ(unlink("../target/file.txt"), 0);
+  ASSERT_EQ(rmdir("../target"), 0);
+  for (int level = 0; level < kLevels; ++level) {
+    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_EQ(rmdir(name.c_str()), 0);
+  }
+}
+
 }  // namespace

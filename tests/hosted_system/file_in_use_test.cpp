@@ -2,20 +2,36 @@
 // program's own image, and directories that are a process's current directory.
 #include "files/file_in_use.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "core/host_shortfall.h"
+#include "core/lease_file_systems.h"
 #include "machine_folder.h"
+#include "temp_folder.h"
 #include "win32.h"
 
 extern char** environ;
@@ -31,11 +47,13 @@ enum class Lock {
   OpenForReading,   // only a descriptor, no lock
   MappedAndClosed,  // a mapping whose descriptor is closed
   WriteLease,       // our own open for the probe would have to wait
+  NameOnly,         // an O_PATH descriptor: it only names the file
   CurrentDirectory,
 };
 
 bool TakeLock(const std::string& hostPath, Lock lock) {
   if (lock == Lock::CurrentDirectory) return chdir(hostPath.c_str()) == 0;
+  if (lock == Lock::NameOnly) return open(hostPath.c_str(), O_PATH) >= 0;
   const bool reading = lock == Lock::OpenForReading || lock == Lock::WriteLease;
   const int fd = open(hostPath.c_str(), reading ? O_RDONLY : O_RDWR);
   if (fd < 0) return false;
@@ -53,6 +71,7 @@ bool TakeLock(const std::string& hostPath, Lock lock) {
     case Lock::WriteLease:
       // Its break is signalled to the holder: ignored, the lease kept.
       return signal(SIGIO, SIG_IGN) != SIG_ERR && fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+    case Lock::NameOnly:
     case Lock::CurrentDirectory: break;
   }
   return false;
@@ -200,6 +219,328 @@ TEST_P(InUseWays, AnotherProcessesImageIsNotDeleted) {
   close(input[1]);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
   EXPECT_TRUE(DeleteFileA("C:\\Apps\\Marlith\\marlith.exe"));
+}
+
+// A descriptor that only names the file (O_PATH) takes no part in sharing,
+// as an open for attributes alone on Windows: both ways let the file go.
+TEST_P(InUseWays, AFileOnlyNamedByAnotherProcessIsDeleted) {
+  MachineFolder machine;
+  machine.AddFile("C:\\Apps\\Marlith\\data\\pic01.rgb");
+  LockHolder holder(machine.HostPath("C:\\Apps\\Marlith\\data\\pic01.rgb"), Lock::NameOnly);
+  ASSERT_TRUE(holder.locked());
+  EXPECT_TRUE(DeleteFileA("C:\\Apps\\Marlith\\data\\pic01.rgb")) << GetLastError();
+  EXPECT_FALSE(machine.Exists("C:\\Apps\\Marlith\\data\\pic01.rgb"));
+}
+
+// Out of descriptors, no check can look: a file another process holds and a
+// directory that is its current directory are refused at every limit, and
+// a refusal for want of an answer is noted for the run's last line.
+TEST_P(InUseWays, OutOfDescriptorsEveryHeldEntryIsRefused) {
+  MachineFolder machine;
+  machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
+  machine.AddDirectory("C:\\Apps\\Marlith\\data");
+  LockHolder file(machine.HostPath("C:\\Apps\\Marlith\\doc\\LICENSE"), Lock::OpenForReading);
+  LockHolder directory(machine.HostPath("C:\\Apps\\Marlith\\data"), Lock::CurrentDirectory);
+  ASSERT_TRUE(file.locked() && directory.locked());
+  // A limit counts descriptor numbers: the gaps below the highest are filled
+  // first, so that exactly `spare` more can be opened.
+  int top = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    top = std::max(top, std::stoi(entry.path().filename().string()));
+  }
+  std::vector<int> fillers;
+  int fd = dup(STDIN_FILENO);
+  for (; fd >= 0 && fd <= top; fd = dup(STDIN_FILENO)) fillers.push_back(fd);
+  ASSERT_GE(fd, 0);
+  fillers.push_back(fd);
+  const int open = fd + 1;  // every number up to fd is in use
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  bool noted = false;
+  for (int spare = 0; spare <= 8; ++spare) {
+    SCOPED_TRACE("spare descriptors " + std::to_string(spare));
+    ForgetUncheckedRows();
+    struct rlimit limit = saved;
+    limit.rlim_cur = static_cast<rlim_t>(open + spare);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    const BOOL deleted = DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE");
+    const BOOL removed = RemoveDirectoryA("C:\\Apps\\Marlith\\data");
+    noted = noted || AnyUncheckedRow();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_FALSE(deleted);
+    EXPECT_FALSE(removed);
+    ASSERT_TRUE(machine.Exists("C:\\Apps\\Marlith\\doc\\LICENSE"));
+    ASSERT_TRUE(machine.Exists("C:\\Apps\\Marlith\\data"));
+  }
+  EXPECT_TRUE(noted);
+  ForgetUncheckedRows();
+  for (int filler : fillers) close(filler);
+}
+
+// A file system whose leases count for nothing (a FUSE view grants one that
+// writes below it never break): /proc answers there.
+int FuseFileSystem(int, struct statfs* status) {
+  *status = {};
+  status->f_type = FUSE_SUPER_MAGIC;
+  return 0;
+}
+int LeaseAlwaysGranted(int, int) { return 0; }
+
+TEST(FileInUseTest, ALeaseOnAFileSystemThatNeverBreaksItCountsForNothing) {
+  const InUseHostCalls saved = g_inUseHostCalls;
+  g_inUseHostCalls.fstatfs = FuseFileSystem;
+  g_inUseHostCalls.setLease = LeaseAlwaysGranted;
+  MachineFolder machine;
+  machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
+  {
+    LockHolder holder(machine.HostPath("C:\\Apps\\Marlith\\doc\\LICENSE"), Lock::OpenForReading);
+    ASSERT_TRUE(holder.locked());
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  }
+  EXPECT_TRUE(DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE"));
+  g_inUseHostCalls = saved;
+}
+
+TEST(FileInUseTest, LeasesCountOnlyOnFileSystemsThatBreakThemForEveryWriter) {
+  const struct {
+    const char* name;
+    long long type;
+    bool counts;
+  } cases[] = {
+      {"ext4", EXT4_SUPER_MAGIC, true},   {"xfs", XFS_SUPER_MAGIC, true},
+      {"btrfs", BTRFS_SUPER_MAGIC, true}, {"tmpfs", TMPFS_MAGIC, true},
+      {"fuse", FUSE_SUPER_MAGIC, false},  {"overlay", OVERLAYFS_SUPER_MAGIC, false},
+      {"nfs", NFS_SUPER_MAGIC, false},    {"smb2", SMB2_SUPER_MAGIC, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(LeaseCountsOn(row.type), row.counts);
+  }
+}
+
+// A lease refused tells "in use" alone, also where /proc shows nothing.
+TEST(FileInUseTest, ALeaseRefusedIsInUseWhereProcShowsNothing) {
+  const InUseHostCalls saved = g_inUseHostCalls;
+  const TempFolder emptyProc("marlun-proc-");
+  g_inUseHostCalls.procFolder = emptyProc.Path().c_str();
+  MachineFolder machine;
+  machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
+  LockHolder holder(machine.HostPath("C:\\Apps\\Marlith\\doc\\LICENSE"), Lock::OpenForReading);
+  ASSERT_TRUE(holder.locked());
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  g_inUseHostCalls = saved;
+}
+
+// An flock tells "in use" alone where neither a lease nor /proc can (a
+// holder in another namespace of processes).
+TEST(FileInUseTest, AnFlockIsInUseWhereNothingElseTells) {
+  const InUseHostCalls saved = g_inUseHostCalls;
+  const TempFolder emptyProc("marlun-proc-");
+  g_inUseHostCalls.procFolder = emptyProc.Path().c_str();
+  g_inUseHostCalls.setLease = NoLease;
+  MachineFolder machine;
+  machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
+  LockHolder holder(machine.HostPath("C:\\Apps\\Marlith\\doc\\LICENSE"), Lock::FlockShared);
+  ASSERT_TRUE(holder.locked());
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  g_inUseHostCalls = saved;
+}
+
+// The probe's own lease, broken by another process's open while it stands:
+// the break's signal must not end the program (SIGIO's default would).
+std::string g_breakPath;
+int LeaseBrokenAtOnce(int fd, int type) {
+  const int result = fcntl(fd, F_SETLEASE, type);
+  if (result == 0 && type == F_WRLCK) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int opened = open(g_breakPath.c_str(), O_RDONLY | O_NONBLOCK);
+      _exit(opened < 0 && errno == EWOULDBLOCK ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+  }
+  return result;
+}
+
+TEST(FileInUseTest, ABreakOfTheProbesLeaseEndsNothing) {
+  MachineFolder machine;
+  machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
+  g_breakPath = machine.HostPath("C:\\Apps\\Marlith\\doc\\LICENSE");
+  EXPECT_EXIT(
+      {
+        signal(SIGIO, SIG_DFL);
+        g_inUseHostCalls.setLease = LeaseBrokenAtOnce;
+        DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE");
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A FUSE file system whose server never answers: every request to it waits.
+// Mounted with a /dev/fuse descriptor no one reads; a forced unmount aborts
+// the connection, which ends the wait of any request.
+class StalledFuse {
+ public:
+  explicit StalledFuse(const std::string& point) : point_(point) {
+    device_ = open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (device_ < 0) {
+      problem_ = "no /dev/fuse";
+      return;
+    }
+    const std::string options =
+        "fd=" + std::to_string(device_) + ",rootmode=40000,user_id=0,group_id=0,allow_other";
+    if (mount("marlun-stalled", point.c_str(), "fuse", MS_NOSUID | MS_NODEV, options.c_str()) !=
+        0) {
+      problem_ = std::string("mount: ") + strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~StalledFuse() {
+    Abort();
+    if (mounted_) umount2(point_.c_str(), MNT_DETACH);
+  }
+  void Abort() {
+    const int device = device_.exchange(-1);
+    if (device < 0) return;
+    if (mounted_) umount2(point_.c_str(), MNT_FORCE);
+    close(device);
+  }
+  bool Aborted() const { return device_ < 0; }
+  const std::string& Problem() const { return problem_; }
+
+ private:
+  std::string point_;
+  std::atomic<int> device_{-1};
+  bool mounted_ = false;
+  std::string problem_;
+};
+
+// Another process holds a folder of a FUSE file system that never answers:
+// the in-use check of an unrelated file must not wait on it. A guard aborts
+// the stalled file system after 20 s, so that a fault fails the test instead
+// of hanging it.
+TEST(FileInUseTest, AStalledFileSystemOfAnotherProcessStallsNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a FUSE file system";
+  const TempFolder point("marlun-fuse-");
+  StalledFuse fuse(point.Path());
+  if (!fuse.Problem().empty()) GTEST_SKIP() << "no FUSE file system to stall: " << fuse.Problem();
+  LockHolder holder(point.Path(), Lock::NameOnly);
+  ASSERT_TRUE(holder.locked());
+  const InUseHostCalls saved = g_inUseHostCalls;
+  g_inUseHostCalls.setLease = NoLease;  // so that every process's descriptors are looked at
+  MachineFolder machine;
+  machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
+  machine.AddDirectory("C:\\Apps\\Marlith\\data");
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  std::thread guard([&] {
+    std::unique_lock<std::mutex> hold(mutex);
+    if (!done.wait_for(hold, std::chrono::seconds(20), [&] { return finished; })) fuse.Abort();
+  });
+  const BOOL deleted = DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE");
+  const BOOL removed = RemoveDirectoryA("C:\\Apps\\Marlith\\data");
+  {
+    std::lock_guard<std::mutex> hold(mutex);
+    finished = true;
+  }
+  done.notify_one();
+  guard.join();
+  g_inUseHostCalls = saved;
+  EXPECT_FALSE(fuse.Aborted()) << "the check waited on the stalled file system";
+  EXPECT_TRUE(deleted);
+  EXPECT_TRUE(removed);
+}
+
+// A /proc of the test's own making: what each field of fdinfo, mountinfo and
+// maps means, and a process that is gone.
+class MadeProc {
+ public:
+  void Write(const std::string& relative, const std::string& text) const {
+    std::filesystem::create_directories(
+        std::filesystem::path(Path() + "/" + relative).parent_path());
+    std::ofstream(Path() + "/" + relative) << text;
+  }
+  const std::string& Path() const { return folder_.Path(); }
+
+ private:
+  TempFolder folder_{"marlun-proc-"};
+};
+
+TEST(FileInUseTest, TheScanReadsWhatProcSays) {
+  struct stat file = {};
+  file.st_dev = makedev(8, 1);
+  file.st_ino = 777;
+  const std::string mounts =
+      "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+      "22 21 8:2 / /other rw - ext4 /dev/sda2 rw\n";
+  const struct {
+    const char* name;
+    std::string fdinfo;  // of descriptor 3, "" for none
+    std::string maps;
+    bool open;
+    bool mapped;
+  } cases[] = {
+      {"open on the file's mount", "pos:\t0\nflags:\t0100000\nmnt_id:\t21\nino:\t777\n", "", true,
+       false},
+      {"the same inode on another device", "pos:\t0\nflags:\t02\nmnt_id:\t22\nino:\t777\n", "",
+       false, false},
+      {"another inode", "pos:\t0\nflags:\t02\nmnt_id:\t21\nino:\t778\n", "", false, false},
+      {"only named (O_PATH)", "pos:\t0\nflags:\t012100000\nmnt_id:\t21\nino:\t777\n", "", false,
+       false},
+      {"mapped", "", "7f00-7f01 r--s 00000000 08:01 777 /x\n", false, true},
+      {"mapped, other minor", "", "7f00-7f01 r--s 00000000 08:02 777 /x\n", false, false},
+      {"mapped, other major", "", "7f00-7f01 r--s 00000000 09:01 777 /x\n", false, false},
+  };
+  const InUseHostCalls saved = g_inUseHostCalls;
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const MadeProc proc;
+    proc.Write("4242/mountinfo", mounts);
+    proc.Write("4242/maps", row.maps);
+    std::filesystem::create_directories(proc.Path() + "/4242/fdinfo");
+    if (!row.fdinfo.empty()) proc.Write("4242/fdinfo/3", row.fdinfo);
+    g_inUseHostCalls.procFolder = proc.Path().c_str();
+    const ProcessUse use = ScanProcesses(file, ScanFor{true, true, false});
+    EXPECT_EQ(use.open, row.open);
+    EXPECT_EQ(use.mapped, row.mapped);
+    EXPECT_FALSE(use.unknown);
+  }
+  // A process gone while we looked counts for nothing; a /proc that can't be
+  // listed makes the answer unknown.
+  const MadeProc gone;
+  std::filesystem::create_directories(gone.Path() + "/4242");
+  g_inUseHostCalls.procFolder = gone.Path().c_str();
+  EXPECT_FALSE(ScanProcesses(file, ScanFor{true, true, false}).unknown);
+  g_inUseHostCalls.procFolder = "/nonexistent-proc";
+  EXPECT_TRUE(ScanProcesses(file, ScanFor{true, true, false}).unknown);
+  EXPECT_EQ(IsCurrentDirectoryOfAProcess(file), Seen::Unknown);
+  g_inUseHostCalls = saved;
+}
+
+// A current directory is the same only on the same device.
+TEST(FileInUseTest, ACurrentDirectoryCountsOnItsOwnDevice) {
+  const TempFolder where("marlun-cwd-");
+  const MadeProc proc;
+  std::filesystem::create_directories(proc.Path() + "/4242");
+  std::filesystem::create_directory_symlink(where.Path(), proc.Path() + "/4242/cwd");
+  struct stat real;
+  ASSERT_EQ(stat(where.Path().c_str(), &real), 0);
+  struct stat otherDevice = real;
+  otherDevice.st_dev = makedev(major(real.st_dev), minor(real.st_dev) + 1);
+  const InUseHostCalls saved = g_inUseHostCalls;
+  g_inUseHostCalls.procFolder = proc.Path().c_str();
+  EXPECT_EQ(IsCurrentDirectoryOfAProcess(real), Seen::Yes);
+  EXPECT_EQ(IsCurrentDirectoryOfAProcess(otherDevice), Seen::No);
+  g_inUseHostCalls = saved;
 }
 
 INSTANTIATE_TEST_SUITE_P(LeaseAndProcessScan, InUseWays, ::testing::Bool(),

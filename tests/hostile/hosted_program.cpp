@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -57,7 +58,15 @@ ProgramOutcome RunProgram(const ProgramStart& start) {
     }
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
+    if (null > STDERR_FILENO) close(null);
     if (!start.workingDirectory.empty() && chdir(start.workingDirectory.c_str()) != 0) _exit(126);
+    if (start.outputAndErrorClosed) {
+      close(STDOUT_FILENO);
+      close(STDERR_FILENO);
+    }
+    const struct rlimit limit = {static_cast<rlim_t>(start.descriptorLimit),
+                                 static_cast<rlim_t>(start.descriptorLimit)};
+    if (start.descriptorLimit >= 0 && setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(124);
     execve(program.c_str(), argPointers.data(), envPointers.data());
     _exit(127);
   }

@@ -21,8 +21,10 @@ struct ProgramStart {
   std::string workingDirectory;          // empty: ours
   std::string input;                     // written to standard input, which then ends
   int timeoutSeconds = 30;
-  int userId = -1;                   // >= 0: run as that user and group (we are root)
-  bool standardErrorClosed = false;  // a pipe whose reading end is already closed
+  int userId = -1;                    // >= 0: run as that user and group (we are root)
+  bool standardErrorClosed = false;   // a pipe whose reading end is already closed
+  bool outputAndErrorClosed = false;  // standard output and error not open at all (>&- 2>&-)
+  int descriptorLimit = -1;           // >= 0: RLIMIT_NOFILE for the program
 };
 
 ProgramOutcome RunProgram(const ProgramStart& start);

@@ -2,9 +2,11 @@
 // MARLUN_MACHINE naming no usable folder, drive folders that are links out of
 // the machine, registry.reg as a FIFO, a file-size limit, a read-only mount.
 // Each run ends as it should and changes nothing it must not.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -79,6 +81,9 @@ size_t LineCount(const std::string& text) {
 TEST(HostileMachine, UnusableMachineFolderGetsOneLineAndStatusTwo) {
   HostileMachine machine;
   std::ofstream(machine.Container() + "/plain-file") << "not a folder";
+  fs::create_directories(machine.Container() + "/empty");
+  fs::create_directories(machine.Container() + "/drive-file");
+  std::ofstream(machine.Container() + "/drive-file/drive_c") << "not a drive";
   struct {
     const char* name;
     std::string machine;
@@ -87,6 +92,8 @@ TEST(HostileMachine, UnusableMachineFolderGetsOneLineAndStatusTwo) {
       {"a missing folder", machine.Container() + "/missing"},
       {"a regular file", machine.Container() + "/plain-file"},
       {"a path through a file", machine.Container() + "/plain-file/machine"},
+      {"a folder with neither registry.reg nor a drive", machine.Container() + "/empty"},
+      {"a folder whose drive_c is a file", machine.Container() + "/drive-file"},
   };
   const FolderSnapshot before = TakeSnapshot(machine.Container());
   for (const auto& row : cases) {
@@ -307,3 +314,83 @@ TEST(HostileMachine, ReadOnlyMachineRunsAndChangesNothing) {
 }
 
 }  // namespace
+
+// Out of descriptors, a check that can't answer refuses its row, and the run
+// says so in one line and ends with 4: a file another process holds open is
+// never deleted, and a run that ends with 0 changed all it should.
+TEST(HostileMachine, OutOfDescriptorsNoRowGoesUncheckedSilently) {
+  const auto run = [](int limit, FolderSnapshot* after) {
+    HostileMachine machine;
+    const std::string held = machine.Machine() + "/drive_c/Apps/Marlith/doc/LICENSE";
+    const int holder = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ProgramStart start;
+    start.program = MARLUN_PROGRAM;
+    start.arguments = {kInstallDir};
+    start.environment = Environment(machine.Machine());
+    start.input = "\r";
+    start.timeoutSeconds = 20;
+    start.descriptorLimit = limit;
+    const ProgramOutcome outcome = RunProgram(start);
+    *after = TakeSnapshot(machine.Machine());
+    close(holder);
+    return outcome;
+  };
+  FolderSnapshot whole;
+  const ProgramOutcome unlimited = run(-1, &whole);
+  ASSERT_EQ(unlimited.exitCode, 0) << unlimited.standardError;
+  ASSERT_EQ(whole.count("drive_c/Apps/Marlith/doc/LICENSE"), 1u);
+  for (int limit = 8; limit <= 26; ++limit) {
+    SCOPED_TRACE("descriptor limit " + std::to_string(limit));
+    FolderSnapshot after;
+    const ProgramOutcome outcome = run(limit, &after);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(after.count("drive_c/Apps/Marlith/doc/LICENSE"), 1u);
+    if (outcome.exitCode == 0) {
+      EXPECT_TRUE(after == whole) << DescribeDifference(whole, after);
+      continue;
+    }
+    EXPECT_TRUE(outcome.exitCode == 4 || outcome.exitCode == 2) << outcome.exitCode;
+    EXPECT_EQ(LineCount(outcome.standardError), 1u) << outcome.standardError;
+  }
+}
+
+// Standard output and error closed at start: the registry's line for a
+// malformed file goes nowhere, and never into a file the program opened.
+TEST(HostileMachine, ClosedStandardStreamsTakeNoMessagesIntoFiles) {
+  HostileMachine machine;
+  const std::string malformed = "Windows Registry Editor Version 5.00\r\n\r\nnot a line\r\n";
+  std::ofstream(machine.Registry(), std::ios::binary) << malformed;
+  ProgramStart start;
+  start.program = MARLUN_PROGRAM;
+  start.arguments = {kInstallDir};
+  start.environment = Environment(machine.Machine());
+  start.input = "\r";
+  start.timeoutSeconds = 20;
+  start.outputAndErrorClosed = true;
+  const ProgramOutcome outcome = RunProgram(start);
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(ReadWholeFile(machine.Registry()), malformed);
+  EXPECT_EQ(ReadWholeFile(machine.Registry() + ".lock"), "");
+}
+
+// The malformed registry's line names the machine folder escaped too: a
+// newline, ESC and the C1 control CSI (raw and in UTF-8) stay on one line.
+TEST(HostileMachine, TheMalformedRegistrysLineShowsTheMachineEscaped) {
+  HostileMachine machine;
+  const std::string named = machine.Container() +
+                            "/m\n\x1b[31m\x9b"
+                            "1m\xc2\x9b"
+                            "2J";
+  fs::rename(machine.Machine(), named);
+  std::ofstream(named + "/registry.reg", std::ios::binary)
+      << "Windows Registry Editor Version 5.00\r\n\r\nnot a line\r\n";
+  const ProgramOutcome outcome = RunOn(named);
+  EXPECT_EQ(outcome.exitCode, 0);
+  EXPECT_EQ(LineCount(outcome.standardError), 1u) << outcome.standardError;
+  for (const char control : {'\x1b', '\x9b'}) {
+    EXPECT_EQ(outcome.standardError.find(control), std::string::npos) << outcome.standardError;
+  }
+  EXPECT_NE(outcome.standardError.find("m\\x0a\\x1b[31m\\x9b1m\\xc2\\x9b2J/registry.reg, line 3"),
+            std::string::npos)
+      << outcome.standardError;
+}

@@ -17,6 +17,7 @@ enum class FileShape {
   OneKeyInManySections,
   PackageKeyInManySections,  // one key's sections over and over, as merged exports have
   Mixed,                     // keys of a few values each, strings, dwords and continued hex
+  KeyDeletedAndMadeAnew,     // [-KEY] then [KEY] with a value, over and over
 };
 
 // A version 5.00 text (CR LF) of about bytes bytes.
@@ -55,6 +56,12 @@ inline std::string GeneratedRegistry(FileShape shape, size_t bytes) {
         std::snprintf(line, sizeof line,
                       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Uninstall\\marlith]\r\n"
                       "\"UninstallString\"=\"C:\\\\Apps\\\\marlun.exe %zu\"\r\n\r\n",
+                      i);
+        break;
+      case FileShape::KeyDeletedAndMadeAnew:
+        std::snprintf(line, sizeof line,
+                      "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Again]\r\n"
+                      "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Again]\r\n\"V\"=dword:%08zx\r\n",
                       i);
         break;
       case FileShape::Mixed:

@@ -2,6 +2,8 @@
 // machine folder, builds the command line from the arguments, installs the
 // terminal screen (or standard input's key bytes) and calls the program's
 // WinMain.
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "command_line_tail.h"
+#include "core/host_shortfall.h"
 #include "core/machine_root.h"
 #include "core/message_text.h"
 #include "embedded_resources.h"
@@ -23,6 +26,39 @@
 namespace {
 
 constexpr int kNoMachineStatus = 2;
+constexpr int kUncheckedRowsStatus = 4;
+
+// Standard input, output and error closed at start are opened on /dev/null
+// before anything else is opened, so that no file of ours takes their
+// numbers and receives the program's messages. False when that can't be.
+bool OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDWR | O_NOCTTY);
+    if (opened != fd) return false;
+  }
+  return true;
+}
+
+// A signal mask inherited from the parent must not keep the breaks of our
+// leases (SIGIO for the registry's, SIGURG for the in-use probe's) from
+// being answered: another program's open would wait for them.
+void UnblockLeaseBreakSignals() {
+  sigset_t breaks;
+  sigemptyset(&breaks);
+  sigaddset(&breaks, SIGIO);
+  sigaddset(&breaks, SIGURG);
+  sigprocmask(SIG_UNBLOCK, &breaks, nullptr);
+}
+
+// The one line for a run in which the host kept rows from being checked
+// (they were refused); at every end of the process, status 3's too.
+void SayIfRowsWentUnchecked() {
+  if (!AnyUncheckedRow()) return;
+  fprintf(stderr,
+          "marlun: some rows could not be checked on this host (out of descriptors or memory, "
+          "or /proc unreadable) and were left in place\n");
+}
 
 // The program's name, quoted when it holds blanks, then the arguments
 // joined by single spaces.
@@ -72,12 +108,15 @@ void IgnoreBrokenPipeSignal() { signal(SIGPIPE, SIG_IGN); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!OpenClosedStandardStreams()) return kNoMachineStatus;
+  UnblockLeaseBreakSignals();
   IgnoreBrokenPipeSignal();
   if (const char* problem = MachineRootProblem()) {
     fprintf(stderr, "marlun: %s\n", problem);
     return kNoMachineStatus;
   }
   IgnoreFileSizeSignal();
+  atexit(SayIfRowsWentUnchecked);
   const std::string commandLine = BuildCommandLine(argc, argv);
   const char* tail = CommandLineTail(commandLine.c_str());
   std::vector<char> tailBuffer(tail, tail + std::char_traits<char>::length(tail) + 1);
@@ -88,5 +127,5 @@ int main(int argc, char** argv) {
   const int exitCode = WinMain(instance, nullptr, tailBuffer.data(), SW_SHOWDEFAULT);
   SetWindowingHost(nullptr);
   StopTerminalScreen();
-  return exitCode;
+  return exitCode == 0 && AnyUncheckedRow() ? kUncheckedRowsStatus : exitCode;
 }

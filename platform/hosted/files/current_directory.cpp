@@ -29,28 +29,23 @@ bool Same(const struct stat& status, dev_t device, ino_t inode) {
   return status.st_dev == device && status.st_ino == inode;
 }
 
-// The drive folders of the machine (one listing, not a lookup for every letter).
+// The drive folders of the machine, each looked up by its one name: the
+// machine folder is never listed, so thousands of entries beside the drives
+// cost nothing.
 std::vector<DriveIdentity> DriveIdentities(int root) {
   std::vector<DriveIdentity> drives;
-  const int listFd = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* folder = listFd >= 0 ? fdopendir(listFd) : nullptr;
-  if (folder == nullptr) {
-    if (listFd >= 0) close(listFd);
-    return drives;
-  }
-  while (const dirent* entry = readdir(folder)) {
-    const char* name = entry->d_name;
-    if (strncmp(name, "drive_", 6) != 0 || name[6] < 'a' || name[6] > 'z' || name[7] != '\0') {
+  char name[] = "drive_a";
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    name[6] = static_cast<char>(drive - 'A' + 'a');
+    struct stat status;
+    if (fstatat(root, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(status.st_mode)) {
       continue;
     }
-    const char drive = static_cast<char>(name[6] - 'a' + 'A');
     const HostFd driveFolder = OpenDriveFolder(drive);
-    struct stat status;
     if (driveFolder.valid() && fstat(driveFolder.get(), &status) == 0) {
       drives.push_back({drive, status.st_dev, status.st_ino});
     }
   }
-  closedir(folder);
   return drives;
 }
 

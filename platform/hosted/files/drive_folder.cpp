@@ -15,7 +15,9 @@
 
 #include <utility>
 
+#include "core/ascii.h"
 #include "core/code_page.h"
+#include "core/host_shortfall.h"
 #include "core/machine_root.h"
 #include "files/short_names.h"
 
@@ -28,7 +30,11 @@ int OpenAt2(int dir, const char* path, int flags, unsigned long long resolve) {
   how.resolve = resolve;
   for (int attempt = 0; attempt < 16; ++attempt) {
     const long fd = syscall(SYS_openat2, dir, path, &how, sizeof how);
-    if (fd >= 0 || errno != EAGAIN) return static_cast<int>(fd);
+    if (fd >= 0) return static_cast<int>(fd);
+    if (errno != EAGAIN) {
+      NoteIfHostShortage(errno);
+      return -1;
+    }
   }
   return -1;
 }
@@ -38,13 +44,14 @@ constexpr unsigned long long kBeneathNoLinks =
     RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_NO_XDEV;
 constexpr size_t kPathPart = 2048;  // well below what the kernel takes in one path
 
-// relative resolved from root as if root were "/". A path longer than the
-// kernel takes at once is opened in parts, each below the last; a link in any
-// part after the first is not followed (the open fails), so that no part can
-// resolve from anywhere but the drive's root.
-int OpenInRoot(int root, const std::string& relative, int flags) {
+// relative resolved from root, its first part with firstResolve (the parts
+// after it following no link). A path longer than the kernel takes at once is
+// opened in parts, each below the last; a link in any part after the first is
+// not followed (the open fails), so that no part can resolve from anywhere
+// but the drive's root.
+int OpenInParts(int root, const std::string& relative, int flags, unsigned long long firstResolve) {
   if (relative.size() < kPathPart) {
-    return OpenAt2(root, relative.empty() ? "." : relative.c_str(), flags, kInRoot);
+    return OpenAt2(root, relative.empty() ? "." : relative.c_str(), flags, firstResolve);
   }
   HostFd base;
   size_t start = 0;
@@ -57,23 +64,28 @@ int OpenInRoot(int root, const std::string& relative, int flags) {
     const std::string part = relative.substr(start, cut - start);
     base = HostFd(base.valid()
                       ? OpenAt2(base.get(), part.c_str(), O_PATH | O_DIRECTORY, kBeneathNoLinks)
-                      : OpenAt2(root, part.c_str(), O_PATH | O_DIRECTORY, kInRoot));
+                      : OpenAt2(root, part.c_str(), O_PATH | O_DIRECTORY, firstResolve));
     if (!base.valid()) return -1;
     start = cut + 1;
   }
   return OpenAt2(base.get(), relative.c_str() + start, flags, kBeneathNoLinks);
 }
 
-std::string JoinHostNames(const std::string& parent, const std::string& name) {
-  return parent.empty() ? name : parent + "/" + name;
+// relative resolved from root as if root were "/".
+int OpenInRoot(int root, const std::string& relative, int flags) {
+  return OpenInParts(root, relative, flags, kInRoot);
 }
 
 // The first name in byte order that equals name ignoring case, or "".
 std::string FindNameIgnoringCase(int dir, const std::string& name) {
   const int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return std::string();
+  if (listFd < 0) {
+    NoteIfHostShortage(errno);
+    return std::string();
+  }
   DIR* listing = fdopendir(listFd);
   if (listing == nullptr) {
+    NoteIfHostShortage(errno);
     close(listFd);
     return std::string();
   }
@@ -93,6 +105,7 @@ std::string FindNameIgnoringCase(int dir, const std::string& name) {
 std::string MatchName(int dir, const std::string& name, char drive) {
   struct stat ignored;
   if (fstatat(dir, name.c_str(), &ignored, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  NoteIfHostShortage(errno);
   const std::string match = FindNameIgnoringCase(dir, name);
   if (!match.empty() || name.find('~') == std::string::npos || !DriveHasShortNames(drive)) {
     return match;
@@ -101,6 +114,10 @@ std::string MatchName(int dir, const std::string& name, char drive) {
 }
 
 }  // namespace
+
+std::string JoinHostNames(const std::string& parent, const std::string& name) {
+  return parent.empty() ? name : parent + "/" + name;
+}
 
 HostFd OpenDriveFolder(char drive) {
   const int root = MachineRootFd();
@@ -129,6 +146,7 @@ HostFd& HostFd::operator=(HostFd&& other) {
 }
 
 DWORD WindowsErrorForDirectory(int hostError) {
+  NoteIfHostShortage(hostError);
   switch (hostError) {
     case EACCES:
     case EPERM: return ERROR_ACCESS_DENIED;
@@ -139,6 +157,7 @@ DWORD WindowsErrorForDirectory(int hostError) {
 }
 
 DWORD WindowsErrorForEntry(int hostError) {
+  NoteIfHostShortage(hostError);
   switch (hostError) {
     case ENOENT:
     case ENAMETOOLONG: return ERROR_FILE_NOT_FOUND;
@@ -184,6 +203,10 @@ DWORD FindDriveEntry(const WindowsPath& path, DriveEntry* entry) {
     return WindowsErrorForEntry(errno);
   }
   return ERROR_SUCCESS;
+}
+
+int OpenBeneathWithoutLinks(int drive, const std::string& relative, int flags) {
+  return OpenInParts(drive, relative, flags, kBeneathNoLinks);
 }
 
 int OpenDriveEntry(const DriveEntry& entry, int flags) {

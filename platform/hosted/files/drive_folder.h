@@ -56,6 +56,13 @@ int OpenDriveEntry(const DriveEntry& entry, int flags);
 // Opens hostPath ('/'-joined host names, "" for the root) from the drive
 // folder as if it were the root; -1 and errno on failure.
 int OpenBelowDrive(int drive, const std::string& hostPath, int flags);
+// Opens relative (host names from the drive folder, '/'-joined, of any
+// length) beneath the drive folder, following no link at all, the last
+// name's neither when flags hold O_NOFOLLOW; -1 and errno on failure.
+int OpenBeneathWithoutLinks(int drive, const std::string& relative, int flags);
+
+// parent and name joined by '/', or name alone below the drive folder.
+std::string JoinHostNames(const std::string& parent, const std::string& name);
 
 // The Windows error for a host errno met while resolving a directory or the last name.
 DWORD WindowsErrorForDirectory(int hostError);

@@ -101,6 +101,31 @@ std::string DescriptorPath(int fd) {
                                                                  : std::string();
 }
 
+// Where the descriptor's entry is below the drive folder, as /proc tells it.
+std::string DescriptorPathInDrive(const HostedFile& file) {
+  const std::string drive = DescriptorPath(file.drive.get());
+  const std::string here = DescriptorPath(file.entry.get());
+  if (drive.empty() || here.compare(0, drive.size(), drive) != 0) return "-";
+  return here.substr(drive.size());
+}
+
+// Where the entry is now below its drive folder, "/a/b" ("" for the root), or
+// "-" when that can't be told. The path the resolution found counts while it
+// still leads, through no link, to the entry itself, so that a machine at any
+// depth of the host works; a path through a link (the target a link led to,
+// a folder reached through one, an entry moved since) is asked of /proc.
+std::string WhereInDrive(const HostedFile& file) {
+  if (!file.pathKnown) return DescriptorPathInDrive(file);
+  const HostFd now(OpenBeneathWithoutLinks(file.drive.get(), file.path, O_PATH | O_NOFOLLOW));
+  struct stat found;
+  struct stat held;
+  if (!now.valid() || fstat(now.get(), &found) != 0 || fstat(file.entry.get(), &held) != 0 ||
+      found.st_dev != held.st_dev || found.st_ino != held.st_ino) {
+    return DescriptorPathInDrive(file);
+  }
+  return file.path.empty() ? std::string() : "/" + file.path;
+}
+
 // A link is a reparse point, and a directory too when it leads to one inside
 // the drive; fd is the entry's descriptor, to read a directory's read-only mark.
 DWORD AttributesOf(const struct stat& status, bool linkToDirectory, int fd) {
@@ -118,8 +143,10 @@ DWORD OpenEntry(const WindowsPath& path, bool ownLink, HostedFile* file) {
   DriveEntry entry;
   const DWORD error = FindDriveEntry(path, &entry);
   if (error != ERROR_SUCCESS) return error;
+  file->driveLetter = path.drive;
   if (entry.name.empty()) {
     file->entry = HostFd(fcntl(entry.parent.get(), F_DUPFD_CLOEXEC, 0));
+    file->pathKnown = true;
   } else if (S_ISLNK(entry.status.st_mode) && !ownLink) {
     file->entry = HostFd(OpenDriveEntry(entry, O_PATH));
   } else {
@@ -127,6 +154,8 @@ DWORD OpenEntry(const WindowsPath& path, bool ownLink, HostedFile* file) {
         HostFd(openat(entry.parent.get(), entry.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     file->parent = std::move(entry.parent);
     file->name = entry.name;
+    file->path = JoinHostNames(entry.parentPath, entry.name);
+    file->pathKnown = true;
   }
   struct stat status;
   if (!file->entry.valid() || fstat(file->entry.get(), &status) != 0) {
@@ -260,8 +289,8 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATI
   return TRUE;
 }
 
-// Where the entry is now, as "\\?\C:\a\b": the path of its descriptor inside
-// its drive folder. A host name that holds a backslash has no Windows path.
+// Where the entry is now, as "\\?\C:\a\b", inside its drive folder. A host
+// name that holds a backslash has no Windows path.
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE handle, LPSTR buffer, DWORD size, DWORD flags) {
   HostedFile* file = HostedFileOf(handle);
   if (file == nullptr) return 0;
@@ -269,17 +298,14 @@ DWORD WINAPI GetFinalPathNameByHandleA(HANDLE handle, LPSTR buffer, DWORD size, 
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const std::string drive = DescriptorPath(file->drive.get());
-  const std::string here = DescriptorPath(file->entry.get());
-  std::string rest = here.compare(0, drive.size(), drive) == 0 ? here.substr(drive.size()) : "-";
-  if (drive.empty() || (!rest.empty() && rest[0] != '/') || rest.find('\\') != std::string::npos) {
+  std::string rest = WhereInDrive(*file);
+  if ((!rest.empty() && rest[0] != '/') || rest.find('\\') != std::string::npos) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return 0;
   }
   for (char& c : rest) c = c == '/' ? '\\' : c;
-  // The drive folder's name is drive_<letter>.
-  const std::string text = std::string("\\\\?\\") + static_cast<char>(drive.back() - 'a' + 'A') +
-                           ":" + (rest.empty() ? "\\" : rest);
+  const std::string text =
+      std::string("\\\\?\\") + file->driveLetter + ":" + (rest.empty() ? "\\" : rest);
   if (text.size() >= size) return static_cast<DWORD>(text.size() + 1);
   memcpy(buffer, text.c_str(), text.size() + 1);
   ObserveFileCall("GetFinalPathNameByHandleA", buffer);

@@ -16,6 +16,11 @@ struct HostedFile {
   HostFd parent;     // the directory the entry was found in; invalid for a drive
                      // root and for the target a link led to
   std::string name;  // the entry's host name in parent
+  // Where the resolution found the entry: host names from the drive folder,
+  // '/'-joined ("" for the drive's root). Unknown for the target a link led to.
+  std::string path;
+  bool pathKnown = false;
+  char driveLetter = 0;  // 'A'..'Z'
   DWORD attributes = 0;
   DWORD access = 0;  // as asked of CreateFileA
   DWORD share = 0;

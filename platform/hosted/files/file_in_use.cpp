@@ -1,39 +1,41 @@
 // Stands for Windows' refusal to delete open files: the running image, files
 // another process has open, maps, runs or locks, and current directories.
 // The kernel answers for a file at once (a write lease is refused while any
-// other descriptor or mapping holds it); /proc, which shows only the processes
-// we may look into, is scanned where no lease can be taken, and for directories.
+// other descriptor or mapping holds it) on the file systems where a lease
+// counts; /proc, which shows only the processes we may look into, is scanned
+// elsewhere and for directories. Every doubt answers "in use".
 #include "files/file_in_use.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <sys/file.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <string>
 
-namespace {
+#include "core/host_shortfall.h"
+#include "core/lease_file_systems.h"
 
-int SetLease(int fd, int leaseType) { return fcntl(fd, F_SETLEASE, leaseType); }
+namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// fcntl locks of other processes (open-file-description locks report pid -1).
+// fcntl locks of other processes (open-file-description locks report pid -1);
+// a probe that fails counts as a lock.
 bool HasForeignRecordLock(int fd) {
   struct flock probe = {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
   probe.l_start = 0;
   probe.l_len = 0;
-  if (fcntl(fd, F_GETLK, &probe) != 0) return false;
+  if (fcntl(fd, F_GETLK, &probe) != 0) {
+    NoteUncheckedRow();
+    return true;
+  }
   return probe.l_type != F_UNLCK && probe.l_pid != getpid();
 }
 
@@ -44,13 +46,22 @@ bool HasForeignFlock(int fd) {
     flock(fd, LOCK_UN);
     return false;
   }
-  return errno == EWOULDBLOCK;
+  if (errno != EWOULDBLOCK) NoteUncheckedRow();
+  return true;
+}
+
+// Whether the file's file system breaks a lease for every writer.
+bool LeaseCounts(int fd) {
+  struct statfs fileSystem;
+  return g_inUseHostCalls.fstatfs(fd, &fileSystem) == 0 &&
+         LeaseCountsOn(static_cast<long long>(fileSystem.f_type));
 }
 
 // A write lease taken and let go at once. Another process opening the file in
 // between breaks it, which signals us: SIGURG, ignored by default, instead of
 // SIGIO, which would end the process.
 LeaseAnswer TryWriteLease(int fd) {
+  if (!LeaseCounts(fd)) return LeaseAnswer::Unavailable;
   if (fcntl(fd, F_SETSIG, SIGURG) != 0) return LeaseAnswer::Unavailable;
   if (g_inUseHostCalls.setLease(fd, F_WRLCK) == 0) {
     g_inUseHostCalls.setLease(fd, F_UNLCK);
@@ -59,89 +70,30 @@ LeaseAnswer TryWriteLease(int fd) {
   return errno == EAGAIN ? LeaseAnswer::Refused : LeaseAnswer::Unavailable;
 }
 
-// Opening for writing a file that runs gives ETXTBSY, whoever runs it.
-bool IsTextBusy(int fd) {
+// Opening for writing a file that runs gives ETXTBSY, whoever runs it; one
+// that another process has leased would have to wait, so it is open there.
+Seen IsTextBusy(int fd, bool* leasedElsewhere) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   const int writer = open(self.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (writer >= 0) close(writer);
-  return writer < 0 && errno == ETXTBSY;
-}
-
-bool IsOtherProcess(const char* name, pid_t self) {
-  char* end = nullptr;
-  const long pid = strtol(name, &end, 10);
-  return end != name && *end == '\0' && pid > 0 && pid != self;
-}
-
-// Calls visit(pidFolder) for each process /proc lists; visit returns true to stop.
-template <typename Visit>
-void ForEachProcess(bool includeSelf, Visit visit) {
-  DIR* processes = opendir(g_inUseHostCalls.procFolder);
-  if (processes == nullptr) return;
-  const pid_t self = includeSelf ? 0 : getpid();
-  while (const dirent* item = readdir(processes)) {
-    if (!IsOtherProcess(item->d_name, self)) continue;
-    if (visit(std::string(g_inUseHostCalls.procFolder) + "/" + item->d_name)) break;
+  if (writer >= 0) {
+    close(writer);
+    return Seen::No;
   }
-  closedir(processes);
-}
-
-bool IsSameFileAt(const std::string& path, const struct stat& status) {
-  struct stat found;
-  return stat(path.c_str(), &found) == 0 && SameFile(found, status);
-}
-
-bool HasOpenDescriptor(const std::string& process, const struct stat& status) {
-  const std::string folder = process + "/fd";
-  DIR* descriptors = opendir(folder.c_str());
-  if (descriptors == nullptr) return false;
-  bool found = false;
-  while (const dirent* item = readdir(descriptors)) {
-    if (item->d_name[0] != '.' && IsSameFileAt(folder + "/" + item->d_name, status)) {
-      found = true;
-      break;
-    }
-  }
-  closedir(descriptors);
-  return found;
-}
-
-// A line of /proc/<pid>/maps: range, permissions, offset, major:minor (hex), inode.
-bool HasMapping(const std::string& process, const struct stat& status) {
-  FILE* maps = fopen((process + "/maps").c_str(), "re");
-  if (maps == nullptr) return false;
-  char line[4096 + 256];
-  bool found = false;
-  while (!found && fgets(line, sizeof line, maps) != nullptr) {
-    unsigned deviceMajor = 0;
-    unsigned deviceMinor = 0;
-    unsigned long long inode = 0;
-    found = sscanf(line, "%*s %*s %*s %x:%x %llu", &deviceMajor, &deviceMinor, &inode) == 3 &&
-            inode != 0 && inode == status.st_ino && deviceMajor == major(status.st_dev) &&
-            deviceMinor == minor(status.st_dev);
-  }
-  fclose(maps);
-  return found;
-}
-
-ProcessUse ScanProcesses(const struct stat& status, bool all) {
-  ProcessUse use;
-  ForEachProcess(false, [&](const std::string& process) {
-    use.running = use.running || IsSameFileAt(process + "/exe", status);
-    if (all) {
-      use.open = use.open || HasOpenDescriptor(process, status);
-      use.mapped = use.mapped || HasMapping(process, status);
-    }
-    return use.running;
-  });
-  return use;
+  if (errno == ETXTBSY) return Seen::Yes;
+  *leasedElsewhere = errno == EWOULDBLOCK;
+  return Seen::Unknown;
 }
 
 }  // namespace
 
-InUseHostCalls g_inUseHostCalls = {SetLease, "/proc"};
-
-bool IsRunningImage(const struct stat& status) { return IsSameFileAt("/proc/self/exe", status); }
+bool IsRunningImage(const struct stat& status) {
+  struct stat self;
+  if (stat("/proc/self/exe", &self) != 0) {
+    NoteUncheckedRow();
+    return true;
+  }
+  return SameFile(self, status);
+}
 
 bool IsLockedByAnotherProcess(int fd) { return HasForeignRecordLock(fd) || HasForeignFlock(fd); }
 
@@ -149,25 +101,33 @@ DWORD InUseErrorForFile(LeaseAnswer lease, bool textBusy, const ProcessUse& use)
   if (lease == LeaseAnswer::Granted) return ERROR_SUCCESS;
   if (textBusy || use.running) return ERROR_ACCESS_DENIED;
   if (lease == LeaseAnswer::Refused || use.open || use.mapped) return ERROR_SHARING_VIOLATION;
-  return ERROR_SUCCESS;
+  return use.unknown ? ERROR_SHARING_VIOLATION : ERROR_SUCCESS;
 }
 
 DWORD FileInUseError(int fd, const struct stat& status) {
-  if (fd < 0)
-    return InUseErrorForFile(LeaseAnswer::Unavailable, false, ScanProcesses(status, true));
-  if (IsLockedByAnotherProcess(fd)) return ERROR_SHARING_VIOLATION;
-  const LeaseAnswer lease = TryWriteLease(fd);
+  if (fd >= 0 && IsLockedByAnotherProcess(fd)) return ERROR_SHARING_VIOLATION;
+  const LeaseAnswer lease = fd >= 0 ? TryWriteLease(fd) : LeaseAnswer::Unavailable;
   if (lease == LeaseAnswer::Granted) return ERROR_SUCCESS;
-  // In use, or no lease to tell: which kind, or whether at all, from /proc.
-  const ProcessUse use = ScanProcesses(status, lease == LeaseAnswer::Unavailable);
-  return InUseErrorForFile(lease, IsTextBusy(fd), use);
+  bool leasedElsewhere = false;
+  const Seen busy = fd >= 0 ? IsTextBusy(fd, &leasedElsewhere) : Seen::Unknown;
+  // Which kind of use, or whether any at all: the descriptors and mappings
+  // where no lease told, the images where the text-busy open could not.
+  const bool noLease = lease == LeaseAnswer::Unavailable;
+  ProcessUse use;
+  if (noLease || busy == Seen::Unknown) {
+    use = ScanProcesses(status, ScanFor{noLease, noLease, busy == Seen::Unknown});
+  }
+  use.open = use.open || leasedElsewhere;
+  const DWORD answer = InUseErrorForFile(lease, busy == Seen::Yes, use);
+  // Refused only for want of an answer: the host kept the row from being checked.
+  const bool seen =
+      lease == LeaseAnswer::Refused || busy == Seen::Yes || use.open || use.mapped || use.running;
+  if (answer != ERROR_SUCCESS && !seen) NoteUncheckedRow();
+  return answer;
 }
 
-bool IsCurrentDirectoryOfAProcess(const struct stat& status) {
-  bool found = false;
-  ForEachProcess(true, [&](const std::string& process) {
-    found = IsSameFileAt(process + "/cwd", status);
-    return found;
-  });
-  return found;
+DWORD DirectoryInUseError(const struct stat& status) {
+  const Seen seen = IsCurrentDirectoryOfAProcess(status);
+  if (seen == Seen::Unknown) NoteUncheckedRow();
+  return seen == Seen::No ? ERROR_SUCCESS : ERROR_SHARING_VIOLATION;
 }

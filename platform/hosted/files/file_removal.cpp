@@ -9,6 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "core/host_shortfall.h"
 #include "files/current_directory.h"
 #include "files/drive_folder.h"
 #include "files/file_call_observer.h"
@@ -45,7 +46,11 @@ DWORD RefusalToDeleteFile(const struct stat& status, Open open) {
     return errno == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : FileInUseError(-1, status);
   }
   struct stat now;
-  if (fstat(file.get(), &now) != 0 || !S_ISREG(now.st_mode)) return ERROR_SUCCESS;
+  if (fstat(file.get(), &now) != 0) {
+    NoteUncheckedRow();
+    return ERROR_SHARING_VIOLATION;
+  }
+  if (!S_ISREG(now.st_mode)) return ERROR_SUCCESS;
   return FileInUseError(file.get(), now);
 }
 
@@ -84,7 +89,8 @@ bool IsEmptyDirectory(int parent, const std::string& name) {
 // Removes an empty directory; Windows holds a current directory open without
 // sharing its deletion.
 DWORD RemoveEmptyDirectory(int parent, const std::string& name, const struct stat& status) {
-  if (IsCurrentDirectoryOfAProcess(status)) return ERROR_SHARING_VIOLATION;
+  const DWORD inUse = DirectoryInUseError(status);
+  if (inUse != ERROR_SUCCESS) return inUse;
   return unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 ? ERROR_SUCCESS
                                                            : WindowsErrorForEntry(errno);
 }
@@ -142,7 +148,8 @@ DWORD RefusalToDeleteHeld(const HostedFile& file) {
   }
   if (S_ISDIR(now.st_mode)) {
     if (IsReadOnlyDirectory(file.entry.get())) return ERROR_ACCESS_DENIED;
-    if (IsCurrentDirectoryOfAProcess(now)) return ERROR_SHARING_VIOLATION;
+    const DWORD inUse = DirectoryInUseError(now);
+    if (inUse != ERROR_SUCCESS) return inUse;
     return IsEmptyDirectory(file.parent.get(), file.name) ? ERROR_SUCCESS : ERROR_DIR_NOT_EMPTY;
   }
   return RefusalToDeleteFile(

@@ -5,17 +5,22 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <string>
 
+#include "core/lease_file_systems.h"
 #include "core/machine_root.h"
+#include "core/message_text.h"
 #include "registry/registry_memory.h"
+#include "registry/registry_open.h"
 #include "registry/registry_syscalls.h"
 
 namespace {
@@ -27,6 +32,7 @@ struct KeptRegistry {
   bool missing = false;
   LONG answer = ERROR_SUCCESS;  // of the parse: ERROR_SUCCESS or ERROR_BADDB
   int fd = -1;                  // the file the bytes were read from, leased where it could be
+  bool leased = false;          // a lease was asked for on fd, on a file system where one counts
   struct stat status = {};
   RegistryDocument doc;
 };
@@ -48,6 +54,11 @@ void ReleaseLeaseOnBreak(int) {
 // Whether breaks are caught: without the handler a break's signal would end
 // the process, so no lease is taken then.
 bool CatchLeaseBreaks() {
+  // A mask inherited from the parent would keep the break from being answered.
+  sigset_t breaks;
+  sigemptyset(&breaks);
+  sigaddset(&breaks, SIGIO);
+  if (pthread_sigmask(SIG_UNBLOCK, &breaks, nullptr) != 0) return false;
   static bool installed = false;
   if (installed) return true;
   struct sigaction action = {};
@@ -63,15 +74,22 @@ void CloseKeptFile() {
   g_leasedFd.store(-1);
   close(g_kept.fd);  // its lease goes with it
   g_kept.fd = -1;
+  g_kept.leased = false;
 }
 
 // Takes a read lease on fd before its bytes are read. Refused where another
 // process has the file open for writing or the user may not lease it; then
-// no lease stands and the next call compares the bytes.
-void LeaseFile(int fd) {
-  if (!CatchLeaseBreaks()) return;
+// no lease stands and the next call compares the bytes. Where a lease counts
+// for nothing (a FUSE view, a network file system) none is asked for.
+bool LeaseFile(int fd) {
+  struct statfs fileSystem;
+  if (g_registrySyscalls.fstatfs(fd, &fileSystem) != 0 ||
+      !LeaseCountsOn(static_cast<long long>(fileSystem.f_type))) {
+    return false;
+  }
+  if (!CatchLeaseBreaks()) return false;
   g_leasedFd.store(fd);
-  g_registrySyscalls.setLease(fd, F_RDLCK);
+  return g_registrySyscalls.setLease(fd, F_RDLCK) == 0;
 }
 
 void Forget() {
@@ -90,7 +108,8 @@ KeptFileState KeptState() {
   state.device = g_kept.status.st_dev;
   state.inode = g_kept.status.st_ino;
   state.size = g_kept.status.st_size;
-  state.leaseHeld = g_kept.fd >= 0 && g_registrySyscalls.getLease(g_kept.fd) == F_RDLCK;
+  state.leaseHeld =
+      g_kept.fd >= 0 && g_kept.leased && g_registrySyscalls.getLease(g_kept.fd) == F_RDLCK;
   return state;
 }
 
@@ -142,8 +161,10 @@ void ReportMalformed(const RegistryParseError& error) {
   if (g_reportedMalformed) return;
   g_reportedMalformed = true;
   const char* machine = getenv("MARLUN_MACHINE");
-  dprintf(STDERR_FILENO, "marlun: %s/%s, line %zu: %s; left as it was\n",
-          machine != nullptr ? machine : ".", kRegistryFileName, error.line, error.reason);
+  char shown[400];
+  EscapeForMessage(machine != nullptr ? machine : ".", shown, sizeof shown);
+  dprintf(STDERR_FILENO, "marlun: %s/%s, line %zu: %s; left as it was\n", shown, kRegistryFileName,
+          error.line, error.reason);
 }
 
 // The kept parse becomes the empty registry of a missing file.
@@ -159,8 +180,8 @@ void KeepMissingFile() {
 // kept bytes stay when they are still the file's.
 LONG ReadAnew(int root, struct stat* status) {
   CloseKeptFile();
-  const int fd =
-      openat(root, kRegistryFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenWaitingForLeaseBreak(root, kRegistryFileName,
+                                          O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
     KeepMissingFile();
     return ERROR_SUCCESS;
@@ -171,7 +192,7 @@ LONG ReadAnew(int root, struct stat* status) {
     Forget();
     return ERROR_CANTREAD;
   }
-  LeaseFile(fd);
+  const bool leased = LeaseFile(fd);
   const size_t size = static_cast<size_t>(status->st_size);
   const bool same = DecideKeptParse(KeptState(), StateOf(*status)) == KeptParseUse::CompareBytes &&
                     FileHoldsKeptBytes(fd, size);
@@ -194,6 +215,7 @@ LONG ReadAnew(int root, struct stat* status) {
   g_kept.kept = true;
   g_kept.missing = false;
   g_kept.fd = fd;
+  g_kept.leased = leased;
   g_kept.status = *status;
   return ERROR_SUCCESS;
 }
@@ -261,8 +283,8 @@ void FollowValueDeletion(uint32_t value, const RegistryEdit& edit, const struct 
   CloseKeptFile();
   const int root = MachineRootFd();
   const int fd = root < 0 ? -1
-                          : openat(root, kRegistryFileName,
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                          : OpenWaitingForLeaseBreak(root, kRegistryFileName,
+                                                     O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   struct stat status;
   if (fd < 0 || g_registrySyscalls.fstat(fd, &status) != 0 || status.st_dev != written.st_dev ||
       status.st_ino != written.st_ino) {
@@ -272,7 +294,7 @@ void FollowValueDeletion(uint32_t value, const RegistryEdit& edit, const struct 
   }
   // Leased after our own write, under the exclusive lock: no tool that takes
   // the lock can have written in between.
-  LeaseFile(fd);
+  g_kept.leased = LeaseFile(fd);
   g_kept.fd = fd;
   g_kept.status = status;
   if (!ApplyValueEdit(&g_kept.doc, value, edit)) Forget();

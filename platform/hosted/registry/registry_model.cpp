@@ -38,13 +38,21 @@ uint32_t RegistryModel::NameIndex::FindOrInsert(const RegistryModel& model, cons
                                                 std::string_view name) {
   const uint32_t hash = static_cast<uint32_t>(RegistryNameHash(owner, name));
   const size_t mask = slots_.size() - 1;
+  // The first erased slot on the way takes the new entry: a key deleted and
+  // made anew over and over reuses its slot instead of lengthening the probe.
+  Slot* reusable = nullptr;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     Slot& at = slots_[slot];
     if (at.entry == kEmpty) {
-      at = Slot{entry, hash};
-      ++used_;
+      if (reusable != nullptr) {
+        *reusable = Slot{entry, hash};
+      } else {
+        at = Slot{entry, hash};
+        ++used_;
+      }
       return kNone;
     }
+    if (at.entry == kErased && reusable == nullptr) reusable = &at;
     if (at.entry != kErased && at.hash == hash && entries[at.entry].owner == owner &&
         SameRegistryName(model.Name(entries[at.entry].name), name)) {
       return at.entry;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/machine_root.h"
+#include "registry/registry_open.h"
 #include "registry/registry_syscalls.h"
 
 namespace {
@@ -58,9 +59,15 @@ bool WriteRuns(int fd, const std::vector<TextRun>& runs) {
   return WriteWhole(fd, gathered, held);
 }
 
-// Temp files of changes that died before their rename. Called under the
-// exclusive lock, so no live change can own one of them.
+// Temp files of changes that died before their rename, once for each machine
+// folder opened (a listing of the machine folder at every change would make
+// a folder of many entries slow). Called under the exclusive lock, so no live
+// change can own one of them.
 void RemoveStaleTempFiles(int root) {
+  static unsigned cleaned = 0;  // the machine folder's opening last cleaned
+  const unsigned generation = MachineRootGeneration();
+  if (generation == cleaned) return;
+  cleaned = generation;
   const int listFd = openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* folder = listFd >= 0 ? fdopendir(listFd) : nullptr;
   if (folder == nullptr) {
@@ -122,8 +129,8 @@ bool KeepOldFile(int root, std::string* name) {
 // Copies the old file's extended attributes (its access list among them) to
 // the new one, as far as the file systems and the user's rights allow.
 void CopyAttributes(int root, const struct stat& old, int to) {
-  const int from =
-      openat(root, kRegistryFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int from = OpenWaitingForLeaseBreak(root, kRegistryFileName,
+                                            O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   struct stat status;
   if (from < 0) return;
   if (g_registrySyscalls.fstat(from, &status) == 0 && status.st_dev == old.st_dev &&

@@ -12,5 +12,5 @@ int GetLease(int fd) { return fcntl(fd, F_GETLEASE); }
 
 }  // namespace
 
-RegistrySyscalls g_registrySyscalls = {::fstat,  ::fstatat,  ::faccessat, ::fsync,
-                                       ::linkat, ::renameat, SetLease,    GetLease};
+RegistrySyscalls g_registrySyscalls = {::fstat,    ::fstatat, ::faccessat, ::fsync,  ::linkat,
+                                       ::renameat, SetLease,  GetLease,    ::fstatfs};

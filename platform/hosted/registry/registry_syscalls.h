@@ -6,6 +6,7 @@
 #define MARLUN_HOSTED_REGISTRY_SYSCALLS_H
 
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 struct RegistrySyscalls {
   int (*fstat)(int fd, struct stat* status);
@@ -14,8 +15,9 @@ struct RegistrySyscalls {
   int (*fsync)(int fd);
   int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
   int (*renameat)(int fromFolder, const char* from, int toFolder, const char* to);
-  int (*setLease)(int fd, int type);  // fcntl F_SETLEASE: F_RDLCK or F_UNLCK
-  int (*getLease)(int fd);            // fcntl F_GETLEASE
+  int (*setLease)(int fd, int type);              // fcntl F_SETLEASE: F_RDLCK or F_UNLCK
+  int (*getLease)(int fd);                        // fcntl F_GETLEASE
+  int (*fstatfs)(int fd, struct statfs* status);  // which file system: does a lease count there
 };
 
 // The table in use; it starts with the system's own calls.
