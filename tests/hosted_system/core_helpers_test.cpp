@@ -1,4 +1,4 @@
-// The stand-in's shared helpers at their edges: ASCII case folding, the
+// The stand-in's shared helpers at their edges: ASCII and code page case folding, the
 // little-endian reads and UTF-16 narrowing of its binary formats, and outside
 // text escaped for a message.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include "core/ascii.h"
 #include "core/binary_text.h"
+#include "core/code_page.h"
 #include "core/message_text.h"
 
 namespace {
@@ -32,6 +33,38 @@ TEST(CoreHelpers, FoldOnlyAsciiLetters) {
   EXPECT_TRUE(EqualIgnoringAsciiCase("Program Files\\az", "PROGRAM FILES\\AZ"));
   EXPECT_FALSE(EqualIgnoringAsciiCase("\xE4", "\xC4"));
   EXPECT_FALSE(EqualIgnoringAsciiCase("ab", "abc"));
+}
+
+// Code page 1252 as Windows maps it to Unicode ("Windows 1252" best-fit
+// table), folded as NTFS's upcase table folds those characters.
+TEST(CoreHelpers, FoldFileNamesAsCodePage1252) {
+  const struct {
+    const char* name;
+    unsigned char byte;
+    unsigned char upper;
+  } cases[] = {
+      {"ASCII letter", 'q', 'Q'},
+      {"a grave", 0xE0, 0xC0},
+      {"e acute", 0xE9, 0xC9},
+      {"thorn", 0xFE, 0xDE},
+      {"division sign stays", 0xF7, 0xF7},
+      {"sharp s stays", 0xDF, 0xDF},
+      {"micro sign stays", 0xB5, 0xB5},
+      {"s caron", 0x9A, 0x8A},
+      {"oe ligature", 0x9C, 0x8C},
+      {"z caron", 0x9E, 0x8E},
+      {"y diaeresis", 0xFF, 0x9F},
+      {"upper case stays", 0xC9, 0xC9},
+      {"times sign stays", 0xD7, 0xD7},
+      {"superscript one stays", 0xB9, 0xB9},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(CodePageUpper(row.byte), row.upper);
+  }
+  EXPECT_TRUE(EqualIgnoringCodePageCase("CAF\xC9.TXT", "caf\xE9.txt"));
+  EXPECT_FALSE(EqualIgnoringCodePageCase("\xDF", "SS"));
+  EXPECT_FALSE(EqualIgnoringCodePageCase("\xF7", "\xD7"));
 }
 
 TEST(CoreHelpers, ReadLittleEndianAndNarrowUtf16) {

@@ -26,7 +26,7 @@ struct RemovalCase {
 void BuildInstall(MachineFolder& machine) {
   machine.AddAll({"C:\\Apps\\Marlith\\doc\\README.HTM", "C:\\Apps\\Marlith\\doc\\LICENSE",
                   "C:\\Apps\\Marlith\\marlun.exe", "C:\\Apps\\empty\\", "C:\\Apps\\nul.txt",
-                  "C:\\Apps\\file.txt"});
+                  "C:\\Apps\\file.txt", "C:\\Apps\\NUL\\x.txt", "C:\\Apps\\caf\xE9.txt"});
 }
 
 BOOL CallWith(Call call, const std::string& path) {
@@ -95,6 +95,10 @@ TEST(FileRemovalTest, AnswersAsWindows) {
       {"root", Call::RemoveDirectory, "C:\\", ERROR_ACCESS_DENIED, ""},
       {"root of an empty drive", Call::RemoveDirectory, "E:\\", ERROR_ACCESS_DENIED, ""},
       {"device directory", Call::RemoveDirectory, "C:\\NUL", ERROR_INVALID_HANDLE, ""},
+      {"a folder named as a device on the way", Call::DeleteFile, "C:\\Apps\\NUL\\x.txt",
+       ERROR_SUCCESS, "drive_c/Apps/NUL/x.txt"},
+      {"a name in another case of the code page", Call::DeleteFile, "C:\\Apps\\CAF\xC9.TXT",
+       ERROR_SUCCESS, "drive_c/Apps/caf\xE9.txt"},
       {"invalid directory name", Call::RemoveDirectory, "C:\\Apps\\em?ty", ERROR_INVALID_NAME, ""},
   };
   for (const RemovalCase& row : cases) {

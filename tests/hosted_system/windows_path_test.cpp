@@ -70,7 +70,11 @@ TEST(WindowsPathTest, ResolvesAsWindowsDoes) {
       {"trailing colon", "C:\\a:", "", ERROR_INVALID_NAME},
       {"colon after a digit", "1:\\x", "", ERROR_INVALID_NAME},
       {"invalid directory name", "C:\\a*\\b", "", ERROR_INVALID_NAME},
-      {"device name as a directory", "C:\\NUL\\x", "", ERROR_PATH_NOT_FOUND},
+      // "Naming Files, Paths, and Namespaces": a device name is a device as the
+      // file's name; on the way, Windows 10 and Wine look for a folder so named.
+      {"device name as a directory", "C:\\NUL\\x", "C:\\NUL\\x", ERROR_SUCCESS},
+      {"device name with extension on the way", "C:\\Apps\\con.txt\\x.txt",
+       "C:\\Apps\\con.txt\\x.txt", ERROR_SUCCESS},
       {"network path", "\\\\server\\share\\x", "", ERROR_BAD_NETPATH},
       {"network path with slashes", "//server/share", "", ERROR_BAD_NETPATH},
       {"long path prefix", "\\\\?\\C:\\x", "C:\\x", ERROR_SUCCESS},
@@ -141,11 +145,32 @@ TEST(WindowsPathTest, KnowsTheReservedDeviceNames) {
     const char* name;
     bool reserved;
   } const cases[] = {
-      {"CON", true},       {"prn", true},      {"Aux", true},     {"nUl", true},
-      {"COM1", true},      {"com9", true},     {"LPT1", true},    {"lpt9", true},
-      {"NUL.txt", true},   {"nul .txt", true}, {"AUX.x.y", true}, {"CON  ", true},
-      {"COM0", false},     {"LPT10", false},   {"COM", false},    {"NULL", false},
-      {"CONX.txt", false}, {"xNUL", false},    {" NUL", false},   {"COM1x", false},
+      {"CON", true},
+      {"prn", true},
+      {"Aux", true},
+      {"nUl", true},
+      {"COM1", true},
+      {"com9", true},
+      {"LPT1", true},
+      {"lpt9", true},
+      {"NUL.txt", true},
+      {"nul .txt", true},
+      {"AUX.x.y", true},
+      {"CON  ", true},
+      {"COM0", false},
+      {"LPT10", false},
+      {"COM", false},
+      {"NULL", false},
+      {"CONX.txt", false},
+      {"xNUL", false},
+      {" NUL", false},
+      {"COM1x", false},
+      // The superscript digits of code page 1252, as "Naming Files, Paths, and
+      // Namespaces" lists COM¹ to LPT³.
+      {"COM\xB9", true},
+      {"lpt\xB2.txt", true},
+      {"COM\xB3", true},
+      {"COM\xB4", false},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

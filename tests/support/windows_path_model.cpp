@@ -18,15 +18,22 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, also with an extension or
-// trailing spaces before it.
-bool IsReservedDeviceName(const std::string& name) {
+}  // namespace
+
+// CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 (the digit also superscript 1, 2
+// or 3 of code page 1252), also with an extension or trailing spaces before it.
+bool IsModelDeviceName(const std::string& name) {
   std::string base = Lower(name.substr(0, name.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
   if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
-  return base.size() == 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
+  if (base.size() != 4 || (base.compare(0, 3, "com") != 0 && base.compare(0, 3, "lpt") != 0)) {
+    return false;
+  }
+  const unsigned char digit = static_cast<unsigned char>(base[3]);
+  return (digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
+
+namespace {
 
 // "\\?\C:\a\b" as it is written: backslashes alone separate, no name is
 // resolved, trimmed or a device; ".", "..", an empty name before the end and
@@ -106,9 +113,10 @@ ResolvedPath ResolveWindowsPath(const std::string& path, const WindowsLocation& 
   }
   location.names = trimmed;
   // Names are checked once "." and ".." are resolved, as Windows does: a name
-  // that ".." took away is never looked at.
+  // that ".." took away is never looked at. A device name is one only as the
+  // last name; on the way it names a folder.
+  if (!location.names.empty() && IsModelDeviceName(location.names.back())) return result;
   for (const std::string& name : location.names) {
-    if (IsReservedDeviceName(name)) return result;
     for (char c : name) {
       if (c == ':' || IsInvalidCharacter(static_cast<unsigned char>(c))) return result;
     }

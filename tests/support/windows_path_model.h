@@ -21,11 +21,16 @@ struct ResolvedPath {
 // (ERROR_FILENAME_EXCED_RANGE); 260 characters still pass, as observed under Wine.
 constexpr size_t kRefusedPathLength = 261;
 
+// CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 (and with the superscript digits
+// of code page 1252), also with an extension or trailing spaces before it.
+bool IsModelDeviceName(const std::string& name);
+
 // Resolves path against the current directory; a "\\?\X:\" path is taken
 // as it is written. Invalid for an empty or too long path, UNC and "\\.\"
-// forms, and for invalid characters, a stray colon
-// or a reserved device name in a name that remains once "." and ".." are
-// resolved. A name that trailing dots and spaces reduce to nothing is dropped.
+// forms, and for invalid characters, a stray colon or a reserved device name
+// as the last name that remains once "." and ".." are resolved (on the way it
+// names a folder). A name that trailing dots and spaces reduce to nothing is
+// dropped.
 ResolvedPath ResolveWindowsPath(const std::string& path, const WindowsLocation& current);
 
 #endif

@@ -1,6 +1,6 @@
-// ASCII helpers of the stand-in: case folding as Windows folds names here
-// (ASCII letters only; every other byte or unit stays as it is) and the
-// control bytes that stand for keys.
+// ASCII helpers of the stand-in: case folding of ASCII letters (every other
+// byte or unit stays as it is; file names fold as the code page does, in
+// core/code_page.h) and the control bytes that stand for keys.
 #ifndef MARLUN_HOSTED_CORE_ASCII_H
 #define MARLUN_HOSTED_CORE_ASCII_H
 

@@ -16,8 +16,10 @@
 #include <utility>
 
 #include "core/ascii.h"
+#include "core/code_page.h"
 #include "core/host_shortfall.h"
 #include "core/machine_root.h"
+#include "files/short_names.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ int OpenInRoot(int root, const std::string& relative, int flags) {
   return OpenInParts(root, relative, flags, kInRoot);
 }
 
-// The first name in byte order that equals name ignoring ASCII case, or "".
+// The first name in byte order that equals name ignoring case, or "".
 std::string FindNameIgnoringCase(int dir, const std::string& name) {
   const int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listFd < 0) {
@@ -90,19 +92,25 @@ std::string FindNameIgnoringCase(int dir, const std::string& name) {
   std::string best;
   while (const struct dirent* item = readdir(listing)) {
     const std::string candidate = item->d_name;
-    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
+    if (!EqualIgnoringCodePageCase(candidate, name)) continue;
     if (best.empty() || candidate < best) best = candidate;
   }
   closedir(listing);
   return best;
 }
 
-// The host name standing for name in dir: the name itself when it exists.
-std::string MatchName(int dir, const std::string& name) {
+// The host name standing for name in dir: the name itself when it exists,
+// else one equal but for case, else on a drive with short names the one
+// whose short name it is (every short name made holds a "~").
+std::string MatchName(int dir, const std::string& name, char drive) {
   struct stat ignored;
   if (fstatat(dir, name.c_str(), &ignored, AT_SYMLINK_NOFOLLOW) == 0) return name;
   NoteIfHostShortage(errno);
-  return FindNameIgnoringCase(dir, name);
+  const std::string match = FindNameIgnoringCase(dir, name);
+  if (!match.empty() || name.find('~') == std::string::npos || !DriveHasShortNames(drive)) {
+    return match;
+  }
+  return FindByShortName(dir, name);
 }
 
 }  // namespace
@@ -175,7 +183,7 @@ DWORD FindDriveEntry(const WindowsPath& path, DriveEntry* entry) {
   for (size_t i = 0; i < path.names.size(); ++i) {
     HostFd dir(OpenInRoot(entry->drive.get(), entry->parentPath, O_RDONLY | O_DIRECTORY));
     if (!dir.valid()) return WindowsErrorForDirectory(errno);
-    const std::string hostName = MatchName(dir.get(), path.names[i]);
+    const std::string hostName = MatchName(dir.get(), path.names[i], path.drive);
     const bool last = i + 1 == path.names.size();
     if (hostName.empty()) return last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     if (last) {
@@ -202,5 +210,9 @@ int OpenBeneathWithoutLinks(int drive, const std::string& relative, int flags) {
 }
 
 int OpenDriveEntry(const DriveEntry& entry, int flags) {
-  return OpenInRoot(entry.drive.get(), JoinHostNames(entry.parentPath, entry.name), flags);
+  return OpenBelowDrive(entry.drive.get(), JoinHostNames(entry.parentPath, entry.name), flags);
+}
+
+int OpenBelowDrive(int drive, const std::string& hostPath, int flags) {
+  return OpenInRoot(drive, hostPath, flags);
 }

@@ -44,14 +44,18 @@ struct DriveEntry {
   struct stat status = {};
 };
 
-// Walks path's names through its drive folder, each matched by exact name or
-// else without regard to ASCII case. ERROR_SUCCESS, ERROR_PATH_NOT_FOUND (no
-// drive or parent), ERROR_FILE_NOT_FOUND (no last name) or another Windows error.
+// Walks path's names through its drive folder, each matched by exact name,
+// else without regard to case (code page 1252), else by its short
+// name. ERROR_SUCCESS, ERROR_PATH_NOT_FOUND
+// (no drive or parent), ERROR_FILE_NOT_FOUND (no last name) or another Windows error.
 DWORD FindDriveEntry(const WindowsPath& path, DriveEntry* entry);
 
 // Opens the entry through the drive folder with RESOLVE_IN_ROOT; -1 and errno on failure.
 int OpenDriveEntry(const DriveEntry& entry, int flags);
 
+// Opens hostPath ('/'-joined host names, "" for the root) from the drive
+// folder as if it were the root; -1 and errno on failure.
+int OpenBelowDrive(int drive, const std::string& hostPath, int flags);
 // Opens relative (host names from the drive folder, '/'-joined, of any
 // length) beneath the drive folder, following no link at all, the last
 // name's neither when flags hold O_NOFOLLOW; -1 and errno on failure.

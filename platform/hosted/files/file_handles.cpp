@@ -9,19 +9,88 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "files/current_directory.h"
 #include "files/file_call_observer.h"
+#include "files/read_only_directory.h"
+#include "files/share_modes.h"
 #include "files/windows_path.h"
 #include "win32.h"
 
 namespace {
 
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+// Where a file whose deletion is pending goes at its last close.
+struct PendingDeletion {
+  HostFd parent;
+  std::string name;
+  bool directory = false;
+};
+
 std::mutex g_handlesMutex;
 std::set<HostedFile*>
     g_handles;  // every handle CreateFileA gave and CloseHandle has not taken back
+std::map<FileIdentity, PendingDeletion> g_pending;  // under g_handlesMutex too
+
+bool SameFile(const HostedFile& file, const struct stat& status) {
+  return file.device == status.st_dev && file.inode == status.st_ino;
+}
+
+// Under g_handlesMutex.
+DWORD RefusalByHandlesLocked(const struct stat& status, DWORD access, DWORD share) {
+  if (g_pending.count(FileIdentity(status.st_dev, status.st_ino)) != 0) return ERROR_ACCESS_DENIED;
+  for (const HostedFile* held : g_handles) {
+    if (SameFile(*held, status) && !SharesWith(access, share, held->access, held->share)) {
+      return ERROR_SHARING_VIOLATION;
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+constexpr int kMaxDepth = 4096;  // deeper than any path a drive can hold
+
+// Whether the handle's entry lies below directory: its folders, climbed by
+// "..", pass through it before the drive's root. A file reached through a
+// link has no folder the stand-in knows: it counts as below.
+bool IsBelow(const HostedFile& file, const struct stat& directory) {
+  struct stat root;
+  if (fstat(file.drive.get(), &root) != 0) return true;
+  const bool isDirectory = (file.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                           (file.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  const int start = isDirectory ? file.entry.get() : file.parent.get();
+  if (start < 0) return true;
+  HostFd folder(fcntl(start, F_DUPFD_CLOEXEC, 0));
+  for (int depth = 0; depth < kMaxDepth; ++depth) {
+    struct stat here;
+    if (!folder.valid() || fstat(folder.get(), &here) != 0) return true;
+    if (here.st_dev == directory.st_dev && here.st_ino == directory.st_ino) return true;
+    if (here.st_dev == root.st_dev && here.st_ino == root.st_ino) return false;
+    folder = HostFd(openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat above;
+    // Above the host's root, no longer inside the drive: can't be told.
+    if (!folder.valid() || fstat(folder.get(), &above) != 0 ||
+        (above.st_dev == here.st_dev && above.st_ino == here.st_ino)) {
+      return true;
+    }
+  }
+  return true;
+}
+
+// The pending deletion of a file whose last handle has closed, where its
+// name still names it; nothing else is looked at again.
+void DeleteAtLastClose(const FileIdentity& identity, const PendingDeletion& pending) {
+  struct stat now;
+  if (fstatat(pending.parent.get(), pending.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      FileIdentity(now.st_dev, now.st_ino) != identity) {
+    return;
+  }
+  unlinkat(pending.parent.get(), pending.name.c_str(), pending.directory ? AT_REMOVEDIR : 0);
+}
 
 std::string DescriptorPath(int fd) {
   char link[64];
@@ -57,12 +126,15 @@ std::string WhereInDrive(const HostedFile& file) {
   return file.path.empty() ? std::string() : "/" + file.path;
 }
 
-// A link is a reparse point, and a directory too when it leads to one inside the drive.
-DWORD AttributesOf(const struct stat& status, bool linkToDirectory) {
+// A link is a reparse point, and a directory too when it leads to one inside
+// the drive; fd is the entry's descriptor, to read a directory's read-only mark.
+DWORD AttributesOf(const struct stat& status, bool linkToDirectory, int fd) {
   if (S_ISLNK(status.st_mode)) {
     return FILE_ATTRIBUTE_REPARSE_POINT | (linkToDirectory ? FILE_ATTRIBUTE_DIRECTORY : 0);
   }
-  if (S_ISDIR(status.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  if (S_ISDIR(status.st_mode)) {
+    return FILE_ATTRIBUTE_DIRECTORY | (IsReadOnlyDirectory(fd) ? FILE_ATTRIBUTE_READONLY : 0);
+  }
   return (status.st_mode & S_IWUSR) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_ARCHIVE;
 }
 
@@ -91,7 +163,7 @@ DWORD OpenEntry(const WindowsPath& path, bool ownLink, HostedFile* file) {
   }
   const bool linkToDirectory =
       S_ISLNK(status.st_mode) && HostFd(OpenDriveEntry(entry, O_PATH | O_DIRECTORY)).valid();
-  file->attributes = AttributesOf(status, linkToDirectory);
+  file->attributes = AttributesOf(status, linkToDirectory, file->entry.get());
   file->drive = std::move(entry.drive);
   return ERROR_SUCCESS;
 }
@@ -106,8 +178,35 @@ HostedFile* HostedFileOf(HANDLE handle) {
   return nullptr;
 }
 
-HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
-                          DWORD flags, HANDLE) {
+DWORD RefusalByOpenHandles(const struct stat& status, DWORD access, DWORD share) {
+  std::lock_guard<std::mutex> hold(g_handlesMutex);
+  return RefusalByHandlesLocked(status, access, share);
+}
+
+bool HasOpenHandleBelow(const struct stat& directory) {
+  std::lock_guard<std::mutex> hold(g_handlesMutex);
+  for (const HostedFile* file : g_handles) {
+    if (!SameFile(*file, directory) && IsBelow(*file, directory)) return true;
+  }
+  return false;
+}
+
+void SetDeletePending(const HostedFile& file, bool pending) {
+  std::lock_guard<std::mutex> hold(g_handlesMutex);
+  const FileIdentity identity(file.device, file.inode);
+  if (!pending) {
+    g_pending.erase(identity);
+    return;
+  }
+  PendingDeletion& deletion = g_pending[identity];
+  deletion.parent = HostFd(fcntl(file.parent.get(), F_DUPFD_CLOEXEC, 0));
+  deletion.name = file.name;
+  deletion.directory = (file.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                       (file.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
+                          DWORD disposition, DWORD flags, HANDLE) {
   WindowsPath path;
   // At most MAX_PATH - 1 characters, as on Windows. (Wine opens MAX_PATH, but
   // then can't tell where such a handle is.)
@@ -130,27 +229,43 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD, DWORD, LPSECURITY_ATTRIBUTES, 
     error = ERROR_ACCESS_DENIED;
   }
   if (error == ERROR_SUCCESS && !directory && path.trailingSeparator) error = ERROR_INVALID_NAME;
+  struct stat status;
+  if (error == ERROR_SUCCESS && fstat(file->entry.get(), &status) != 0) {
+    error = WindowsErrorForEntry(errno);
+  }
+  if (error == ERROR_SUCCESS) {
+    file->access = access;
+    file->share = share;
+    file->device = status.st_dev;
+    file->inode = status.st_ino;
+    std::lock_guard<std::mutex> hold(g_handlesMutex);
+    error = RefusalByHandlesLocked(status, access, share);
+    if (error == ERROR_SUCCESS) g_handles.insert(file);
+  }
   if (error != ERROR_SUCCESS) {
     delete file;
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
   }
-  {
-    std::lock_guard<std::mutex> hold(g_handlesMutex);
-    g_handles.insert(file);
-  }
   ObserveFileCall("CreateFileA", fileName);
   return file;
 }
 
+// The last handle of a file whose deletion is pending deletes it.
 BOOL WINAPI CloseHandle(HANDLE object) {
   HostedFile* file = HostedFileOf(object);
   if (file == nullptr) return FALSE;
-  {
-    std::lock_guard<std::mutex> hold(g_handlesMutex);
-    g_handles.erase(file);
-  }
+  std::lock_guard<std::mutex> hold(g_handlesMutex);
+  g_handles.erase(file);
+  const FileIdentity identity(file->device, file->inode);
   delete file;
+  const auto pending = g_pending.find(identity);
+  if (pending == g_pending.end()) return TRUE;
+  for (const HostedFile* other : g_handles) {
+    if (FileIdentity(other->device, other->inode) == identity) return TRUE;
+  }
+  DeleteAtLastClose(identity, pending->second);
+  g_pending.erase(pending);
   return TRUE;
 }
 
@@ -163,8 +278,9 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATI
     return FALSE;
   }
   *info = BY_HANDLE_FILE_INFORMATION{};
-  // The read-only attribute follows the owner write bit as it is now.
-  info->dwFileAttributes = S_ISREG(status.st_mode) ? AttributesOf(status, false) : file->attributes;
+  // The read-only attribute as it is now.
+  info->dwFileAttributes =
+      S_ISLNK(status.st_mode) ? file->attributes : AttributesOf(status, false, file->entry.get());
   info->nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(status.st_size) >> 32);
   info->nFileSizeLow = static_cast<DWORD>(status.st_size);
   info->nNumberOfLinks = static_cast<DWORD>(status.st_nlink);

@@ -3,6 +3,8 @@
 #ifndef MARLUN_HOSTED_FILE_HANDLES_H
 #define MARLUN_HOSTED_FILE_HANDLES_H
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "files/drive_folder.h"
@@ -20,9 +22,28 @@ struct HostedFile {
   bool pathKnown = false;
   char driveLetter = 0;  // 'A'..'Z'
   DWORD attributes = 0;
+  DWORD access = 0;  // as asked of CreateFileA
+  DWORD share = 0;
+  dev_t device = 0;  // the entry's identity, for the other handles of the same file
+  ino_t inode = 0;
 };
 
 // The open file a handle stands for, or null (SetLastError) for anything else.
 HostedFile* HostedFileOf(HANDLE handle);
+
+// Why an open of the file with status asking access and sharing share can't
+// be made beside the handles open now: ERROR_ACCESS_DENIED while its deletion
+// is pending, ERROR_SHARING_VIOLATION when a share mode forbids it, else
+// ERROR_SUCCESS. DeleteFileA and RemoveDirectoryA ask as their own open would.
+DWORD RefusalByOpenHandles(const struct stat& status, DWORD access, DWORD share);
+
+// Whether a handle is open on an entry below the directory with status (not
+// on the directory itself). A handle whose place can't be told counts as below.
+bool HasOpenHandleBelow(const struct stat& directory);
+
+// Marks the file a handle holds for deletion when its last handle closes
+// (through the handle's parent and name, if they still name it), or takes
+// the mark back.
+void SetDeletePending(const HostedFile& file, bool pending);
 
 #endif

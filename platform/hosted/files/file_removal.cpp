@@ -1,8 +1,12 @@
 // Stands for DeleteFileA, RemoveDirectoryA and deletion through a handle
-// (SetFileInformationByHandle) on the machine's drive folders.
+// (SetFileInformationByHandle, at the last close) on the machine's drive
+// folders. DeleteFileA and RemoveDirectoryA remove the name at once, as
+// Windows 10 22H2 does on NTFS (POSIX semantics).
 // Must not hand a host call any path that could leave a drive folder.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "core/host_shortfall.h"
@@ -11,6 +15,8 @@
 #include "files/file_call_observer.h"
 #include "files/file_handles.h"
 #include "files/file_in_use.h"
+#include "files/read_only_directory.h"
+#include "files/share_modes.h"
 #include "files/windows_path.h"
 #include "win32.h"
 
@@ -48,12 +54,36 @@ DWORD RefusalToDeleteFile(const struct stat& status, Open open) {
   return FileInUseError(file.get(), now);
 }
 
-// Why Windows would refuse to delete this file, or ERROR_SUCCESS.
+// As DeleteFileA's and RemoveDirectoryA's own open for deletion would be refused.
+DWORD RefusalOfDeletingOpen(const struct stat& status) {
+  return RefusalByOpenHandles(status, DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+}
+
+// Why Windows would refuse to delete this file, or ERROR_SUCCESS; its own
+// open for deletion comes before the read-only and in-use checks.
 DWORD RefusalToDelete(const DriveEntry& entry, const WindowsPath& path) {
   if (entry.name.empty() || S_ISDIR(entry.status.st_mode)) return ERROR_ACCESS_DENIED;
   if (path.trailingSeparator) return ERROR_INVALID_NAME;
+  const DWORD refusal = RefusalOfDeletingOpen(entry.status);
+  if (refusal != ERROR_SUCCESS) return refusal;
   return RefusalToDeleteFile(entry.status,
                              [&entry](int flags) { return OpenDriveEntry(entry, flags); });
+}
+
+bool IsEmptyDirectory(int parent, const std::string& name) {
+  const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  DIR* listing = fd < 0 ? nullptr : fdopendir(fd);
+  if (listing == nullptr) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  bool empty = true;
+  while (const struct dirent* item = readdir(listing)) {
+    if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0) empty = false;
+  }
+  closedir(listing);
+  return empty;
 }
 
 // Removes an empty directory; Windows holds a current directory open without
@@ -93,27 +123,37 @@ DWORD RemoveDirectoryOnMachine(const WindowsPath& path) {
   if (entry.name.empty()) return ERROR_ACCESS_DENIED;  // a drive's root never goes
   if (S_ISLNK(entry.status.st_mode)) return RemoveDirectoryLink(entry);
   if (!S_ISDIR(entry.status.st_mode)) return ERROR_DIRECTORY;
+  // Its own open for deletion first; then a read-only directory is refused
+  // before its entries are looked at.
+  const DWORD refusal = RefusalOfDeletingOpen(entry.status);
+  if (refusal != ERROR_SUCCESS) return refusal;
+  const HostFd directory(openat(entry.parent.get(), entry.name.c_str(),
+                                O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+  if (!directory.valid() || IsReadOnlyDirectory(directory.get())) return ERROR_ACCESS_DENIED;
   return RemoveEmptyDirectory(entry.parent.get(), entry.name, entry.status);
 }
 
-// Deletes the entry a handle holds, as Windows does once its last handle
-// closes (here at once). The stand-in can't delete by descriptor: an entry
-// moved since it was opened, a drive root and a link's target are refused.
-DWORD DeleteHeldEntry(const HostedFile& file) {
+// Why the entry a handle holds can't be marked for deletion, or
+// ERROR_SUCCESS: as Windows asks when the mark is set (the deletion itself
+// waits for the last close). The stand-in deletes by name: an entry moved
+// since it was opened, a drive root and a link's target are refused.
+DWORD RefusalToDeleteHeld(const HostedFile& file) {
   struct stat now;
   struct stat held;
-  if (!file.parent.valid() ||
+  if ((FileAccessOf(file.access) & DELETE) == 0 || !file.parent.valid() ||
       fstatat(file.parent.get(), file.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
       fstat(file.entry.get(), &held) != 0 || now.st_dev != held.st_dev ||
       now.st_ino != held.st_ino) {
     return ERROR_ACCESS_DENIED;
   }
-  if (S_ISDIR(now.st_mode)) return RemoveEmptyDirectory(file.parent.get(), file.name, now);
-  const DWORD refusal = RefusalToDeleteFile(
+  if (S_ISDIR(now.st_mode)) {
+    if (IsReadOnlyDirectory(file.entry.get())) return ERROR_ACCESS_DENIED;
+    const DWORD inUse = DirectoryInUseError(now);
+    if (inUse != ERROR_SUCCESS) return inUse;
+    return IsEmptyDirectory(file.parent.get(), file.name) ? ERROR_SUCCESS : ERROR_DIR_NOT_EMPTY;
+  }
+  return RefusalToDeleteFile(
       now, [&file](int flags) { return openat(file.parent.get(), file.name.c_str(), flags); });
-  if (refusal != ERROR_SUCCESS) return refusal;
-  return unlinkat(file.parent.get(), file.name.c_str(), 0) == 0 ? ERROR_SUCCESS
-                                                                : WindowsErrorForEntry(errno);
 }
 
 }  // namespace
@@ -125,8 +165,10 @@ BOOL WINAPI SetFileInformationByHandle(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS 
   if (infoClass != FileDispositionInfo || size < sizeof(FILE_DISPOSITION_INFO)) {
     return Answer(ERROR_INVALID_PARAMETER);
   }
-  if (!static_cast<const FILE_DISPOSITION_INFO*>(info)->DeleteFile) return TRUE;
-  return Answer(DeleteHeldEntry(*file));
+  const bool pending = static_cast<const FILE_DISPOSITION_INFO*>(info)->DeleteFile != FALSE;
+  const DWORD refusal = pending ? RefusalToDeleteHeld(*file) : ERROR_SUCCESS;
+  if (refusal == ERROR_SUCCESS) SetDeletePending(*file, pending);
+  return Answer(refusal);
 }
 
 BOOL WINAPI DeleteFileA(LPCSTR fileName) {

@@ -115,14 +115,11 @@ void TrimNames(bool trailingSeparator, std::vector<std::string>* names) {
   names->swap(trimmed);
 }
 
-// Invalid characters anywhere fail the path; a device name in a directory
-// position names a directory that cannot exist.
+// Invalid characters anywhere fail the path; a device name is a device only
+// as the last name: on the way it is an ordinary folder's name.
 DWORD CheckNames(WindowsPath* path) {
   for (const std::string& name : path->names) {
     if (HasInvalidCharacter(name)) return ERROR_INVALID_NAME;
-  }
-  for (size_t i = 0; i + 1 < path->names.size(); ++i) {
-    if (IsReservedDeviceName(path->names[i])) return ERROR_PATH_NOT_FOUND;
   }
   path->reservedDevice = !path->names.empty() && IsReservedDeviceName(path->names.back());
   return ERROR_SUCCESS;
@@ -136,7 +133,11 @@ bool IsReservedDeviceName(const std::string& name) {
   for (const char* device : {"CON", "PRN", "AUX", "NUL"}) {
     if (EqualIgnoringAsciiCase(base, device)) return true;
   }
-  if (base.size() != 4 || base[3] < '1' || base[3] > '9') return false;
+  // COM1-COM9 and LPT1-LPT9, and with the code page's superscript digits ¹ ² ³.
+  const unsigned char digit = base.size() == 4 ? static_cast<unsigned char>(base[3]) : 0;
+  if ((digit < '1' || digit > '9') && digit != 0xB9 && digit != 0xB2 && digit != 0xB3) {
+    return false;
+  }
   const std::string stem = base.substr(0, 3);
   return EqualIgnoringAsciiCase(stem, "COM") || EqualIgnoringAsciiCase(stem, "LPT");
 }

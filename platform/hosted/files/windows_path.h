@@ -23,8 +23,9 @@ DWORD ParseWindowsPath(const char* text, const WindowsPath& currentDir, WindowsP
 // "C:\a\b" for the path (names joined by backslashes, "C:\" for the root).
 std::string FormatWindowsPath(const WindowsPath& path);
 
-// CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 in any case, with or without an
-// extension and with trailing spaces before it.
+// CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 (and COM¹ to LPT³) in any case,
+// with or without an extension and with trailing spaces before it, as
+// Windows 10 reserves them.
 bool IsReservedDeviceName(const std::string& name);
 
 #endif

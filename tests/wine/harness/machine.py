@@ -13,9 +13,12 @@ import fcntl
 import os
 import shutil
 import signal
+import stat
 import subprocess
 import time
 
+# The extended attribute that makes a directory read-only on the hosted machine (README).
+READ_ONLY_DIRECTORY = "user.marlun.readonly"
 ROOT_NAMES = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
 
 # The package's directories and files below its install directory.
@@ -246,10 +249,15 @@ def write_files(machine, items, read_only=(), exe=None, exe_from=None):
         else:
             with open(path, "w") as out:
                 out.write("the program's stand-in\n")
-    # Deepest first, so that a read-only directory is still written into.
-    for windows_path in sorted(read_only, key=len, reverse=True):
+    # A read-only file has no write bits; a directory is marked as the
+    # stand-in reads it, and stays writable.
+    for windows_path in read_only:
         path = host_path(machine, windows_path)
-        if os.path.lexists(path):
+        if os.path.islink(path) or not os.path.lexists(path):
+            continue
+        if os.path.isdir(path):
+            os.setxattr(path, READ_ONLY_DIRECTORY, b"1", follow_symlinks=False)
+        else:
             os.chmod(path, os.stat(path).st_mode & ~0o222)
 
 
@@ -298,13 +306,16 @@ def make_link(machine, path, target):
         os.lchown(link, 1000, 1000)
 
 
-def run_hosted(folder, scenario, hosted, skeleton=(), stand_in=False):
+def run_hosted(folder, scenario, hosted, skeleton=(), stand_in=False, short_path=None):
     """Writes the scenario as a hosted machine folder (the skeleton's
     directories, the items, the program's copy where the scenario starts it
     from inside the install directory, or a stand-in file there when asked,
     the links, registry.reg) and runs the hosted program on it the same way:
     its current directory, USERPROFILE, a file held, OK pressed by a key byte
-    on stdin. Gives the finished run (output in stdout)."""
+    on stdin; a scenario with a short tail gets the short form that the
+    program short_path (short-path-name) asks of the stand-in, as the Wine
+    side asks Wine. Gives the finished run (output in stdout, the tail given
+    in tail)."""
     for path in skeleton:
         os.makedirs(host_path(folder, path), exist_ok=True)
     inside = scenario.install is not None
@@ -331,15 +342,22 @@ def run_hosted(folder, scenario, hosted, skeleton=(), stand_in=False):
     if not scenario.profile_unset:
         env["USERPROFILE"] = scenario.profile
     wait_until_let_go(folder)
+    if scenario.short_tail and short_path:
+        asked = subprocess.run([short_path, tail], env=env, cwd=host_path(folder, scenario.cwd),
+                               stdout=subprocess.PIPE, timeout=60)
+        if asked.returncode == 0 and asked.stdout.strip():
+            tail = asked.stdout.decode("utf-8", "replace").rstrip("\n")
     held = None
     if scenario.hold:
         # A file in use: an flock held here, not inherited by the program.
         held = os.open(host_path(folder, scenario.hold), os.O_RDONLY | os.O_CLOEXEC)
         fcntl.flock(held, fcntl.LOCK_EX)
     try:
-        return run_fresh_copy([program, tail], input=b"\r", env=env, timeout=60,
-                              cwd=host_path(folder, scenario.cwd), stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT)
+        run = run_fresh_copy([program, tail], input=b"\r", env=env, timeout=60,
+                             cwd=host_path(folder, scenario.cwd), stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT)
+        run.tail = tail
+        return run
     finally:
         if held is not None:
             os.close(held)
@@ -440,7 +458,15 @@ def tree_listing(machine, roots):
     return sorted(lines)
 
 
+def _read_only(path, status):
+    if stat.S_ISLNK(status.st_mode):
+        return False
+    if stat.S_ISDIR(status.st_mode):
+        return READ_ONLY_DIRECTORY in os.listxattr(path, follow_symlinks=False)
+    return not status.st_mode & 0o200
+
+
 def _entry_line(path, windows_path):
     status = os.lstat(path)
     kind = "l" if os.path.islink(path) else "d" if os.path.isdir(path) else "f"
-    return "%s %s%s" % (kind, windows_path, "" if status.st_mode & 0o200 else " read-only")
+    return "%s %s%s" % (kind, windows_path, " read-only" if _read_only(path, status) else "")

@@ -23,9 +23,6 @@ SHORTCUT_PLACES = ["user", "profile", "windows", "root"]
 SHORTCUT_NAMES = ["marlith.lnk", "MARLITH.LNK", "Marlith.Lnk"]
 EXTRA_NAMES = ["notes.txt", "settings.cfg", "sub", "README.HTM.bak", "pic27.rgb", "LICENSE "]
 VALUE_NAMES = ["Publisher", "InstallLocation", "UninstallString2", "", "displayName2"]
-# Whether tails are drawn in their short (8.3) names (tests/wine/run
-# --short-tails, which the test command's seeded runs give).
-SHORT_TAILS = False
 # Keys like the package's entry elsewhere in the registry: no row may touch them.
 ELSEWHERE_KEYS = ["HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith",
                   "HKLM\\SOFTWARE\\marlith", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\marlith",
@@ -269,12 +266,11 @@ def generate(seed, index):
         values = [["UninstallString", "sz", "x"], ["DisplayName", "sz", "MARLITH"]]
         case["elsewhere"] = [[key, values] for key in rng.sample(ELSEWHERE_KEYS, rng.randint(1, 2))]
     # A plainly written absolute tail, now and then in its short names
-    # (PROGRA~1 and the like), as a 16-bit or old installer records it; only
-    # where every row's path fits MAX_PATH written long too, since the hosted
-    # side gets it long.
+    # (PROGRA~1 and the like), as a 16-bit or old installer records it, each
+    # side's own; only where every row's path fits MAX_PATH written long too.
     plain = (case["form"] == "absolute" and not case["spelling"] and case["install_exists"]
              and len("C:\\" + "\\".join(case["install"])) <= 240)
-    case["short_tail"] = SHORT_TAILS and plain and rng.random() < 0.5
+    case["short_tail"] = plain and rng.random() < 0.5
     return case
 
 

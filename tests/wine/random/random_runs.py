@@ -36,10 +36,9 @@ SHRUNK_LOCK = threading.Lock()
 
 def scenario_of(machine, base_dirs):
     """The case as a scenario both sides are given: its entries (less those no
-    machine can hold: a file with entries below it, or a directory the base
-    prefix has; and
-    read-only only for files), its
-    registry keys, how the program is started; the end state listed whole."""
+    machine can hold: a file with entries below it, a directory or a link where
+    the base prefix has a directory), its registry keys, how the program is started; the end state
+    listed whole."""
     scenario = machine_writer.Scenario("random")
     scenario.snapshot = True
     scenario.exe = "C:\\" + machine["exe"]
@@ -49,8 +48,8 @@ def scenario_of(machine, base_dirs):
     scenario.profile = machine["profile"]
     scenario.profile_unset = machine["profile"] is None
     scenario.hold = "C:\\" + machine["held"] if machine["held"] else None
-    # Under Wine the tail in its short names; the hosted machine folder has
-    # none (as a volume without 8.3 names), so the stand-in gets it written long.
+    # The tail in its short names, each side's own: Wine's hashed ones, the
+    # stand-in's as NTFS makes them.
     scenario.short_tail = machine["short_tail"]
     # A file that another entry lies below is a directory on the machine.
     folders = set()
@@ -61,18 +60,18 @@ def scenario_of(machine, base_dirs):
     for path, kind, read_only in machine["entries"]:
         folded = path.lower()
         if kind == "link":
-            # Made last; where a file stands on its way there is no link.
+            # Made last; where a file stands on its way, or the base prefix has
+            # a directory of that name, there is no link.
             names = folded.split("\\")
-            if not any("\\".join(names[:depth]) in files - folders for depth in range(1, len(names))):
+            blocked = folded in base_dirs or any(
+                "\\".join(names[:depth]) in files - folders for depth in range(1, len(names)))
+            if not blocked:
                 scenario.links.append(["C:\\" + path, "C:\\" + read_only])
             continue
         if (kind == "file" and folded in folders) or (kind == "dir" and folded in base_dirs):
             continue
         scenario.items.append((kind, "C:\\" + path))
-        # A read-only directory: the attribute set through the platform's
-        # own call makes Wine refuse RemoveDirectoryA, which the hosted
-        # stand-in does not model yet; files only until it does.
-        if read_only and kind == "file":
+        if read_only:
             scenario.read_only.add("C:\\" + path)
     keys = [["HKLM\\" + UNINSTALL_PARENT.split("\\", 1)[1] + "\\" + "\\".join(names), values]
             for names, values in machine["registry"]]
@@ -102,6 +101,54 @@ def walk_roots(scenario):
 def below_drive(lines):
     """File lines with their paths below C:\\ (no drive), as reports show them."""
     return sorted(line.replace(" C:\\", " ", 1) for line in lines)
+
+
+def unexplained(case, machine, wine, hosted):
+    """The lines of two end states found on one side only that no intended difference explains."""
+    differences = []
+    for part in ("status", "files", "registry"):
+        left, right = wine[part], hosted[part]
+        if part == "status":
+            left, right = [left], [right]
+        only_wine = [line for line in left if line not in right]
+        only_hosted = [line for line in right if line not in left]
+        for line in only_wine:
+            if not explained(case, machine, part, "wine", line):
+                differences.append("only under Wine: %s" % line)
+        for line in only_hosted:
+            if not explained(case, machine, part, "hosted", line):
+                differences.append("only hosted: %s" % line)
+    return differences
+
+
+# The runner's own check, on every case's end states: a row skipped on one
+# side (its target, which both sides removed, put back on that side's end
+# state) must show as a difference in every case it touches, whatever the
+# intended differences accept. [side, kind, the row's target below its folder]
+PLANTED_FAULTS = [["hosted", "f", "doc\\README.HTM"], ["wine", "f", "doc\\README.HTM"],
+                  ["hosted", "f", "Desktop\\marlith.lnk"], ["wine", "d", "data"],
+                  ["hosted", "d", "data"]]
+
+
+def planted_outcomes(case, machine, scenario, wine, hosted):
+    """[fault, found] for each planted fault that touches the case: its
+    target was made and both sides removed it."""
+    outcomes = []
+    for side, kind, target in PLANTED_FAULTS:
+        made = ["%s %s%s" % (kind, item[1].split("\\", 1)[1], " read-only" if item[1] in scenario.read_only else "")
+                for item in scenario.items
+                if item[0] in ("file", "dir") and item[0][0] == kind
+                and item[1].lower().endswith("\\" + target.lower())]
+        removed = [line for line in made if line not in wine["files"] and line not in hosted["files"]]
+        if not removed:
+            continue
+        states = {"wine": wine, "hosted": hosted}
+        planted = dict(states[side], files=sorted(states[side]["files"] + removed))
+        states[side] = planted
+        differences = unexplained(case, machine, states["wine"], states["hosted"])
+        found = all(any(difference.endswith(": " + line) for difference in differences) for line in removed)
+        outcomes.append(["%s side skips %s" % (side, target), found])
+    return outcomes
 
 
 class Lane:
@@ -142,33 +189,28 @@ class Lane:
         folder = os.path.join(self.dir, "machine")
         shutil.rmtree(folder, ignore_errors=True)
         skeleton = ["C:\\" + path.replace("%s", self.options.user) for path in HOSTED_SKELETON]
-        run = machine_writer.run_hosted(folder, scenario, self.options.hosted, skeleton, stand_in=True)
+        short_path = os.path.join(os.path.dirname(self.options.hosted), "short-path-name")
+        run = machine_writer.run_hosted(folder, scenario, self.options.hosted, skeleton, stand_in=True,
+                                        short_path=short_path)
         status = "exit %d" % run.returncode
         if run.returncode != 0:
             status += "; " + run.stdout.decode("utf-8", "replace")[-300:].strip()
         raw = open(os.path.join(folder, "registry.reg"), "rb").read()
         return {"status": status, "files": below_drive(machine_writer.tree_listing(folder, walk_roots(scenario))),
+                "short_tail": run.tail if scenario.short_tail else None,
                 "registry": registry_listing(raw, [key for key, _ in scenario_elsewhere(scenario)])}
 
-    def differs(self, case):
-        """Both end states and the differences between them that no intended one explains."""
+    def differs(self, case, plants=None):
+        """Both end states and the differences between them that no intended
+        one explains; with plants (a list), each planted fault's outcome on
+        these end states appended to it."""
         machine = machine_of(case, self.options.user)
         scenario = scenario_of(machine, self.base_dirs)
         wine = self.run_wine(scenario)
         hosted = self.run_hosted(scenario)
-        differences = []
-        for part in ("status", "files", "registry"):
-            left, right = wine[part], hosted[part]
-            if part == "status":
-                left, right = [left], [right]
-            only_wine = [line for line in left if line not in right]
-            only_hosted = [line for line in right if line not in left]
-            for line in only_wine:
-                if not explained(case, machine, part, "wine", line):
-                    differences.append("only under Wine: %s" % line)
-            for line in only_hosted:
-                if not explained(case, machine, part, "hosted", line):
-                    differences.append("only hosted: %s" % line)
+        differences = unexplained(case, machine, wine, hosted)
+        if plants is not None:
+            plants += planted_outcomes(case, machine, scenario, wine, hosted)
         return differences, wine, hosted, machine
 
     def shrink(self, case):
@@ -202,7 +244,15 @@ def state_text(state, install):
 
 
 def report(options, index, case, lane):
-    differences, wine, hosted, machine = lane.differs(case)
+    plants = []
+    differences, wine, hosted, machine = lane.differs(case, plants)
+    with SHRUNK_LOCK:
+        for fault, found in plants:
+            counts = options.planted.setdefault(fault, [0, 0, []])
+            counts[0] += 1
+            counts[1] += found
+            if not found:
+                counts[2].append(index)
     if not differences:
         return None
     with SHRUNK_LOCK:
@@ -216,8 +266,10 @@ def report(options, index, case, lane):
         lines.append("  shrunk (%d runs): %s" % (attempts, "; ".join(describe(shrunk))))
     else:
         lines.append("  not shrunk: %d cases already were in this run" % SHRINKS)
+    shorts = ["%s %r" % (side, state["short_tail"]) for side, state in (("under Wine", wine), ("hosted", hosted))
+              if state.get("short_tail")]
     lines.append("  its tail %r%s, current directory C:\\%s, program C:\\%s, USERPROFILE %r" % (
-        machine["tail"], " (under Wine %r)" % wine["short_tail"] if wine.get("short_tail") else "",
+        machine["tail"], " (%s)" % ", ".join(shorts) if shorts else "",
         machine["cwd"], machine["exe"], machine["profile"]))
     lines.append("  its differences: " + "; ".join(shrunk_differences or ["none (flaky)"]))
     install = "\\".join(shrunk["install"])
@@ -236,11 +288,10 @@ def main():
     parser.add_argument("--seed", required=True)
     parser.add_argument("--first", type=int, default=0)
     parser.add_argument("--bits", type=int, default=32)
-    parser.add_argument("--short-tails", action="store_true")
     parser.add_argument("--jobs", type=int, default=8)
     options = parser.parse_args()
     options.shrinks_left = SHRINKS
-    case_generator.SHORT_TAILS = options.short_tails
+    options.planted = {}
     problem = check_readme_table(options.readme)
     if problem:
         print("FAIL random: " + problem)
@@ -287,10 +338,18 @@ def main():
         thread.join()
     for line in errors:
         print(line)
+    missed = []
+    for fault, (touched, found, cases) in sorted(options.planted.items()):
+        print("random: planted fault, %s: found in %d of the %d cases it touches" % (fault, found, touched))
+        if found < touched:
+            missed.append("FAIL random: planted fault, %s, hidden in cases %s" % (
+                fault, ", ".join(str(index) for index in sorted(cases)[:12])))
+    for line in missed:
+        print(line)
     seconds = time.time() - started
     print("random: %d cases of seed %s in %.0f s on %d lanes, %.0f cases per minute, %d differ" % (
         options.cases, options.seed, seconds, len(lanes), options.cases * 60 / seconds, len(failures)))
-    return 1 if failures or errors else 0
+    return 1 if failures or errors or missed else 0
 
 
 if __name__ == "__main__":
