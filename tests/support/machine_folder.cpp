@@ -21,8 +21,9 @@ MachineFolder::MachineFolder()
 MachineFolder::~MachineFolder() = default;
 
 std::string MachineFolder::HostPath(const std::string& windowsPath) const {
-  std::string host = Root() + "/drive_";
-  host += static_cast<char>(tolower(static_cast<unsigned char>(windowsPath.at(0))));
+  const bool share = windowsPath.compare(0, 2, "\\\\") == 0;
+  std::string host = Root() + (share ? "/unc/" : "/drive_");
+  if (!share) host += static_cast<char>(tolower(static_cast<unsigned char>(windowsPath.at(0))));
   for (size_t i = 2; i < windowsPath.size(); ++i) {
     host += windowsPath[i] == '\\' ? '/' : windowsPath[i];
   }
