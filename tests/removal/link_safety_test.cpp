@@ -236,8 +236,10 @@ TEST(LinkSafety, ATailOfSeparatorsNamesNoServer) {
 }
 
 // Tails that Windows resolves with names it keeps on the way (trailing
-// periods, kept by every name but the last), in another case, or in the long
-// path form: the rows remove the package as the deleting calls would. The
+// periods, kept by every name but the last), in another case, in the long
+// path form, through the device namespace or on a share (the machine's
+// unc/server/share, its root a step of three names): the rows remove the
+// package as the deleting calls would. The
 // install directory's own row names the folder Windows makes of it, which for
 // a name with trailing periods is another.
 TEST(LinkSafety, TailsResolveAsWindowsResolvesThem) {
@@ -252,6 +254,12 @@ TEST(LinkSafety, TailsResolveAsWindowsResolvesThem) {
       {"C:\\Apps\\Marlith\\", "C:\\Apps\\Marlith", true},
       {"\\\\?\\C:\\Apps\\Marlith", "C:\\Apps\\Marlith", true},
       {"C:\\Apps\\.\\x\\..\\Marlith", "C:\\Apps\\Marlith", true},
+      {"\\\\.\\C:\\Apps\\x\\..\\Marlith", "C:\\Apps\\Marlith", true},
+      {"\\\\server\\share\\Apps\\Marlith", "\\\\server\\share\\Apps\\Marlith", true},
+      {"//SERVER/Share/apps/marlith/", "\\\\server\\share\\Apps\\Marlith", true},
+      {"\\\\?\\UNC\\server\\share\\Apps\\Marlith", "\\\\server\\share\\Apps\\Marlith", true},
+      {"\\\\.\\UNC\\server\\share\\Apps\\Marlith", "\\\\server\\share\\Apps\\Marlith", true},
+      {"\\\\server\\share\\Marlith", "\\\\server\\share\\Marlith", true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.tail);
