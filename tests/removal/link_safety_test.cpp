@@ -128,6 +128,20 @@ TEST(LinkSafety, LinksOnTheWayAreNeverGoneThroughWhoeverOwnsThem) {
   }
 }
 
+// On a share as on a drive: a link on the way (here to a folder of the same
+// share, whose files bear the rows' names) stops the rows below it.
+TEST(LinkSafety, LinksOnTheWayOnAShareAreNeverGoneThrough) {
+  const std::string install = "\\\\server\\share\\Marlith";
+  MachineFolder machine;
+  machine.AddAll(PackageFiles(install));
+  machine.AddFile("\\\\server\\share\\Out\\data\\pic01.rgb");
+  MakeLink(machine, install + "\\data", "/Out/data", true);
+  RunOver(install.c_str());
+  EXPECT_TRUE(machine.Exists("\\\\server\\share\\Out\\data\\pic01.rgb"));
+  // The data row's own target is the link, which goes itself; then the rest.
+  EXPECT_FALSE(machine.Exists(install));
+}
+
 // A row whose own target is a link removes the link, whoever owns it, and
 // never what it leads to.
 TEST(LinkSafety, ARowsOwnTargetLinkGoesItself) {
