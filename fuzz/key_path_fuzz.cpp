@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "ascii_case.h"
 #include "fuzz_machine.h"
 #include "key_path.h"
 #include "registry/registry_handles.h"
@@ -41,11 +42,6 @@ const char kRegistry[] =
     "[HKEY_CLASSES_ROOT\\.txt]\r\n\r\n"
     "[HKEY_USERS\\.DEFAULT\\Software]\r\n\r\n";
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return text;
-}
-
 // Whether a key path opens, walked over kKeys: an empty name stays at the
 // current key, a trailing backslash is ignored, a name of 1024 bytes is refused.
 bool ReferenceOpens(const std::string& path) {
@@ -61,7 +57,7 @@ bool ReferenceOpens(const std::string& path) {
     const std::string name = path.substr(at + 1, end == std::string::npos ? end : end - at - 1);
     if (name.size() > 1023) return false;
     if (!name.empty()) {
-      current += "\\" + Lower(name);
+      current += "\\" + AsciiLower(name);
       if (keys.count(current) == 0) return false;
     }
     at = end;

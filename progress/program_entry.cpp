@@ -1,9 +1,9 @@
 // The program entry: show the dialog, run the removal with the dialog as its
 // progress sink, then wait for OK, unless no one can see the dialog.
-#include "kernel_function.h"
 #include "progress_dialog.h"
 #include "removal_run.h"
 #include "run_context.h"
+#include "system_function.h"
 #include "win32.h"
 #include "window_station.h"
 
@@ -27,8 +27,7 @@ void InitSystemCommonControls() {
   for (unsigned i = 0; i < sizeof kFileName; ++i) path[length + i] = kFileName[i];
   const HMODULE module = LoadLibraryA(path);
   if (module == nullptr) return;
-  typedef void(WINAPI * InitFunction)();
-  const auto init = reinterpret_cast<InitFunction>(GetProcAddress(module, "InitCommonControls"));
+  const auto init = ModuleFunction<decltype(&InitCommonControls)>(module, "InitCommonControls");
   if (init != nullptr) init();
 }
 

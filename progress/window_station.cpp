@@ -2,7 +2,7 @@
 // and its session on the Windows versions whose session 0 no user sees.
 #include "window_station.h"
 
-#include "kernel_function.h"
+#include "system_function.h"
 #include "win32.h"
 
 namespace {

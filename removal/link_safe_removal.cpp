@@ -2,7 +2,7 @@
 // by character, "is a direct child of") over one table of system calls.
 #include "link_safe_removal.h"
 
-#include "kernel_function.h"
+#include "system_function.h"
 #include "text.h"
 
 namespace {

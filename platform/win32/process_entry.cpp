@@ -2,6 +2,7 @@
 // executable needs no C runtime start-up code. Nothing else of that start-up
 // runs: no static constructors or destructors, so program code must not need any.
 #include "command_line_tail.h"
+#include "system_function.h"
 #include "win32.h"
 
 namespace {
@@ -18,12 +19,8 @@ int StartupShowState() {
 // directory only, never from the program's folder. Windows without the call
 // (XP, Vista, 7 before its update) keeps its usual search order.
 void SearchSystemDirectoryOnly() {
-  typedef BOOL(WINAPI * SetDirectoriesFunction)(DWORD);
-  const FARPROC found =
-      GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories");
-  if (found == nullptr) return;
-  reinterpret_cast<SetDirectoriesFunction>(reinterpret_cast<void(WINAPI*)()>(found))(
-      LOAD_LIBRARY_SEARCH_SYSTEM32);
+  const auto set = KernelFunction<decltype(&SetDefaultDllDirectories)>("SetDefaultDllDirectories");
+  if (set != nullptr) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Faults around the hosted registry's file: the disk filling up during a
-// change, kill -9 at random moments, processes changing it at once, corrupt
-// and truncated files, and a read-only file.
+// change, kill -9 at each of its system calls, processes changing it at once,
+// corrupt and truncated files, and a read-only file.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,7 +10,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,6 +28,7 @@
 #include "file_text.h"
 #include "folder_listing.h"
 #include "key_path.h"
+#include "killing_syscalls.h"
 #include "machine_folder.h"
 #include "read_only_mount.h"
 #include "registry/registry_handles.h"
@@ -290,10 +289,11 @@ std::vector<std::function<LONG()>> ChangeSequence() {
   return changes;
 }
 
-// Every kill leaves one of the states that whole changes pass through.
-TEST_F(RegistryFaults, KillAtRandomMomentsLeavesWholeChanges) {
-  const char* runsText = getenv("MARLUN_FAULT_RUNS");
-  const int runs = runsText != nullptr ? atoi(runsText) : 120;
+// A child killed with SIGKILL just before and just after each system call of
+// a change, one moment a run: registry.reg is then the state before the change
+// or the one after it, never torn and with no earlier change lost, and each
+// change's own state is met.
+TEST_F(RegistryFaults, KillAtEachSystemCallLeavesWholeChanges) {
   std::string original = RegistryWithValues(10);
   for (int i = 0; i < 3; ++i) {
     original +=
@@ -301,46 +301,50 @@ TEST_F(RegistryFaults, KillAtRandomMomentsLeavesWholeChanges) {
   }
   const std::vector<std::function<LONG()>> changes = ChangeSequence();
 
-  std::set<std::string> states = {original};
+  // The state before each change and after the last, and each change's moments.
+  KillingSyscalls killing;
+  std::vector<std::string> states = {original};
+  std::vector<int> moments;
   machine_.WriteRegistry(original);
-  timespec begin, end;
-  clock_gettime(CLOCK_MONOTONIC, &begin);
   for (const auto& change : changes) {
+    KillingSyscalls::KillAt(0);
     ASSERT_EQ(change(), ERROR_SUCCESS);
-    states.insert(machine_.ReadRegistry());
+    moments.push_back(KillingSyscalls::Moments());
+    states.push_back(machine_.ReadRegistry());
   }
-  clock_gettime(CLOCK_MONOTONIC, &end);
-  ASSERT_EQ(states.size(), changes.size() + 1);
-  const long sequenceMicros =
-      (end.tv_sec - begin.tv_sec) * 1000000L + (end.tv_nsec - begin.tv_nsec) / 1000 + 1;
+  ASSERT_EQ(std::set<std::string>(states.begin(), states.end()).size(), changes.size() + 1);
 
-  std::mt19937 random(20240601u);
-  std::set<std::string> seen;
-  int killedMidway = 0;
+  int runs = 0;
+  int killed = 0;
   size_t leftOvers = 0;
-  for (int run = 0; run < runs; ++run) {
-    machine_.WriteRegistry(original);
-    for (const std::string& name : LeftOverFiles(machine_))
-      fs::remove(machine_.Root() + "/" + name);
-    const pid_t child = StartInChild([&changes] {
-      for (const auto& change : changes) change();
-      return 0;
-    });
-    // Up to half as long again as the sequence: the child also needs to start.
-    usleep(static_cast<useconds_t>(random() % static_cast<unsigned long>(sequenceMicros * 3 / 2)));
-    kill(child, SIGKILL);
-    killedMidway += WaitForChild(child) == -SIGKILL ? 1 : 0;
+  std::set<std::string> seen = {original};
+  for (size_t c = 0; c < changes.size(); ++c) {
+    SCOPED_TRACE("change " + std::to_string(c));
+    ASSERT_GE(moments[c], 2) << "the change calls through the table";
+    for (int moment = 1; moment <= moments[c]; ++moment) {
+      machine_.WriteRegistry(states[c]);
+      for (const std::string& name : LeftOverFiles(machine_))
+        fs::remove(machine_.Root() + "/" + name);
+      KillingSyscalls::KillAt(moment);
+      const pid_t child = StartInChild([&changes, c] { return static_cast<int>(changes[c]()); });
+      KillingSyscalls::KillAt(0);
+      ++runs;
+      killed += WaitForChild(child) == -SIGKILL ? 1 : 0;
 
-    const std::string now = machine_.ReadRegistry();
-    RegistryDocument doc;
-    ASSERT_TRUE(Parses(now, &doc)) << "run " << run;
-    ASSERT_EQ(states.count(now), 1u) << "run " << run << " left a state no whole change makes";
-    seen.insert(now);
-    leftOvers += LeftOverFiles(machine_).size();
+      const std::string now = machine_.ReadRegistry();
+      RegistryDocument doc;
+      ASSERT_TRUE(Parses(now, &doc)) << "moment " << moment;
+      ASSERT_TRUE(now == states[c] || now == states[c + 1])
+          << "moment " << moment << " left a state that is neither before nor after the change";
+      seen.insert(now);
+      leftOvers += LeftOverFiles(machine_).size();
+    }
   }
-  std::printf("kill -9: %d runs, %d killed midway, %zu of %zu states seen, %zu new files left\n",
-              runs, killedMidway, seen.size(), states.size(), leftOvers);
-  EXPECT_GT(seen.size(), 2u) << "the kills should land at different moments";
+  std::printf("kill -9: at %d moments, %d killed, %zu of %zu states seen, %zu new files left\n",
+              runs, killed, seen.size(), states.size(), leftOvers);
+  EXPECT_EQ(killed, runs) << "every moment is met by the child";
+  EXPECT_EQ(seen, std::set<std::string>(states.begin(), states.end()))
+      << "a kill after each change's replace";
 }
 
 // A temp file left by a change that was killed goes with the next change;

@@ -3,9 +3,10 @@
 // and remove it when Windows would let it go.
 #include "expected_removal.h"
 
-#include <cctype>
 #include <cstdio>
 #include <vector>
+
+#include "ascii_case.h"
 
 namespace {
 
@@ -40,17 +41,6 @@ std::vector<PackageRow> PackageRows() {
   }
   rows.push_back({Row::Directory, ""});
   return rows;
-}
-
-bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 class MachineState {

@@ -47,11 +47,7 @@ class DecoyMachine {
 
   // "X:\a\b" as a host path in the machine; names kept byte for byte.
   std::string Host(const std::string& windowsPath) const {
-    std::string host = machine_ + "/drive_" + static_cast<char>(std::tolower(windowsPath[0]));
-    for (size_t i = 2; i < windowsPath.size(); ++i) {
-      host += windowsPath[i] == '\\' ? '/' : windowsPath[i];
-    }
-    return host;
+    return MachineHostPath(machine_, windowsPath);
   }
 
  private:

@@ -16,7 +16,8 @@ trap 'rm -rf "$copy"' EXIT
 
 mkdir -p "$copy/scripts" "$copy/platform" "$copy/build/platform"
 cp "$source_dir/scripts/check-hosted-layout" "$copy/scripts/"
-cp -r "$source_dir/platform/hosted" "$source_dir/platform/command_line_tail.h" "$copy/platform/"
+cp -r "$source_dir/platform/hosted" "$source_dir/platform/command_line_tail.h" \
+  "$source_dir/platform/system_function.h" "$copy/platform/"
 cp -r "$source_dir/removal" "$source_dir/progress" "$copy/"
 cp -r "$build_dir/platform/hosted" "$copy/build/platform/"
 cp -r "$build_dir/removal" "$build_dir/progress" "$copy/build/"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "files/file_call_observer.h"
+#include "folder_snapshot.h"
 #include "machine_folder.h"
 #include "removal_run.h"
 #include "run_context.h"
@@ -34,18 +35,6 @@ constexpr uid_t kUser = 1000;  // an ordinary account; root stands for Administr
 void RunOver(const char* tail) {
   const RunContext context = BuildRunContext(tail);
   RunRemoval(context, ProgressSink{nullptr, [](void*, int) {}, [](void*) {}});
-}
-
-// Every entry under a host folder, links as themselves, with a link's target.
-std::set<std::string> Snapshot(const std::string& root) {
-  std::set<std::string> entries;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    std::string entry = fs::relative(it->path(), root).string();
-    if (it->is_symlink()) entry += " -> " + fs::read_symlink(it->path()).string();
-    entries.insert(entry);
-  }
-  return entries;
 }
 
 // A link at windowsPath to target (a host link text: "/Decoy" is C:\Decoy),
@@ -101,7 +90,7 @@ class LinkedMachine {
   }
 
   const MachineFolder& Machine() const { return machine_; }
-  std::set<std::string> Outside() const { return Snapshot(machine_.HostPath("C:\\Out")); }
+  std::set<std::string> Outside() const { return FolderPaths(machine_.HostPath("C:\\Out")); }
 
  private:
   MachineFolder machine_;
@@ -171,7 +160,7 @@ class SwappableData {
       if (path.find("\\data\\") != std::string::npos) machine_.AddFile(path);
     }
     MakeLink(machine_, "C:\\Apps\\Marlith\\data.link", "/Out/data", true);
-    outside_ = Snapshot(machine_.HostPath("C:\\Out"));
+    outside_ = FolderPaths(machine_.HostPath("C:\\Out"));
   }
 
   // Exchanges the names data and data.link; false when one is gone.
@@ -181,7 +170,7 @@ class SwappableData {
                      RENAME_EXCHANGE) == 0;
   }
 
-  bool OutsideUnchanged() const { return Snapshot(machine_.HostPath("C:\\Out")) == outside_; }
+  bool OutsideUnchanged() const { return FolderPaths(machine_.HostPath("C:\\Out")) == outside_; }
 
  private:
   MachineFolder machine_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_snapshot.h"
 #include "machine_folder.h"
 #include "run_context.h"
 #include "scoped_env.h"
@@ -42,17 +43,11 @@ Recording RunOver(const std::string& tail) {
   return recording;
 }
 
-// Every path under a host folder, relative to it; directories end in '/'.
-// The registry's lock file is the stand-in's own and not part of the machine.
+// Every path under a host folder (FolderPaths). The registry's lock file is
+// the stand-in's own and not part of the machine.
 std::set<std::string> Snapshot(const std::string& root) {
-  std::set<std::string> paths;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    std::string relative = fs::relative(it->path(), root).string();
-    if (relative == "registry.reg.lock") continue;
-    if (it->is_directory() && !it->is_symlink()) relative += '/';
-    paths.insert(relative);
-  }
+  std::set<std::string> paths = FolderPaths(root);
+  paths.erase("registry.reg.lock");
   return paths;
 }
 

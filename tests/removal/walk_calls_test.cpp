@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_snapshot.h"
 #include "link_safe_removal.h"
 #include "machine_folder.h"
 #include "removal_run.h"
@@ -34,18 +35,6 @@ struct Row {
   std::string path;
   bool directory;
 };
-
-// Every entry under a host folder, links as themselves with their targets.
-std::set<std::string> Snapshot(const std::string& root) {
-  std::set<std::string> entries;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    std::string entry = fs::relative(it->path(), root).string();
-    if (it->is_symlink()) entry += " -> " + fs::read_symlink(it->path()).string();
-    entries.insert(entry);
-  }
-  return entries;
-}
 
 // A link at windowsPath to a host link text ("/Out" is C:\Out), owned by root
 // (as an administrator's) or by an ordinary user.
@@ -85,7 +74,7 @@ class SwappableData {
       if (path.find("\\data\\") != std::string::npos) machine_.AddFile(path);
     }
     MakeLink(machine_, "C:\\Apps\\Marlith\\data.link", "/Out/data", usersLink);
-    outside_ = Snapshot(machine_.HostPath("C:\\Out"));
+    outside_ = FolderPaths(machine_.HostPath("C:\\Out"));
   }
 
   void Swap() const {
@@ -93,7 +82,7 @@ class SwappableData {
     renameat2(AT_FDCWD, (dir + "/data").c_str(), AT_FDCWD, (dir + "/data.link").c_str(),
               RENAME_EXCHANGE);
   }
-  bool OutsideUnchanged() const { return Snapshot(machine_.HostPath("C:\\Out")) == outside_; }
+  bool OutsideUnchanged() const { return FolderPaths(machine_.HostPath("C:\\Out")) == outside_; }
   const MachineFolder& Machine() const { return machine_; }
 
  private:
@@ -153,7 +142,7 @@ TEST(WalkCalls, AnyCallFailingRemovesNothingElse) {
       {"C:\\Apps\\Marlith\\data\\pic01.rgb", false}, {"C:\\Apps\\Marlith\\empty", false},
       {"C:\\Apps\\Marlith\\marlun.exe", true},       {"C:\\Apps\\Marlith\\marlith.exe", false},
   };
-  const std::set<std::string> mayGo = {"Apps/Marlith/doc/README.HTM", "Apps/Marlith/doc",
+  const std::set<std::string> mayGo = {"Apps/Marlith/doc/README.HTM", "Apps/Marlith/doc/",
                                        "Apps/Marlith/marlith.exe"};
   auto build = [](MachineFolder& machine) {
     machine.AddAll({"C:\\Apps\\Marlith\\doc\\README.HTM", "C:\\Apps\\Marlith\\marlith.exe",
@@ -175,11 +164,11 @@ TEST(WalkCalls, AnyCallFailingRemovesNothingElse) {
     SCOPED_TRACE("call " + std::to_string(failing) + " fails");
     MachineFolder machine;
     build(machine);
-    const std::set<std::string> before = Snapshot(machine.HostPath("C:\\"));
+    const std::set<std::string> before = FolderPaths(machine.HostPath("C:\\"));
     WalkStage stage;
     stage.failAt = failing;
     WalkRows(stage, rows);
-    const std::set<std::string> after = Snapshot(machine.HostPath("C:\\"));
+    const std::set<std::string> after = FolderPaths(machine.HostPath("C:\\"));
     for (const std::string& entry : before) {
       if (after.count(entry) == 0) {
         EXPECT_EQ(mayGo.count(entry), 1u) << entry;
@@ -218,13 +207,13 @@ TEST(WalkCalls, RemovesTheKindTheRowNames) {
     } else {
       machine.AddAll({target});
     }
-    const std::set<std::string> outside = Snapshot(machine.HostPath("C:\\Out"));
+    const std::set<std::string> outside = FolderPaths(machine.HostPath("C:\\Out"));
     WalkStage stage;
     WalkRows(stage, {{"C:\\Apps\\x", row.directory}});
     EXPECT_EQ(
         fs::symlink_status(machine.HostPath("C:\\Apps\\x")).type() == fs::file_type::not_found,
         row.goes);
-    EXPECT_EQ(Snapshot(machine.HostPath("C:\\Out")), outside);
+    EXPECT_EQ(FolderPaths(machine.HostPath("C:\\Out")), outside);
     ExpectHandlesKept(stage);
   }
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ascii_case.h"
 #include "file_text.h"
 
 namespace fs = std::filesystem;
@@ -20,14 +21,18 @@ MachineFolder::MachineFolder()
 // MARLUN_MACHINE is put back first, then the folder goes.
 MachineFolder::~MachineFolder() = default;
 
-std::string MachineFolder::HostPath(const std::string& windowsPath) const {
+std::string MachineHostPath(const std::string& root, const std::string& windowsPath) {
   const bool share = windowsPath.compare(0, 2, "\\\\") == 0;
-  std::string host = Root() + (share ? "/unc/" : "/drive_");
-  if (!share) host += static_cast<char>(tolower(static_cast<unsigned char>(windowsPath.at(0))));
+  std::string host = root + (share ? "/unc/" : "/drive_");
+  if (!share) host += AsciiLower(windowsPath.at(0));
   for (size_t i = 2; i < windowsPath.size(); ++i) {
     host += windowsPath[i] == '\\' ? '/' : windowsPath[i];
   }
   return host;
+}
+
+std::string MachineFolder::HostPath(const std::string& windowsPath) const {
+  return MachineHostPath(Root(), windowsPath);
 }
 
 void MachineFolder::AddFile(const std::string& windowsPath, const std::string& content) {

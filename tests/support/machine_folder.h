@@ -39,6 +39,10 @@ class MachineFolder {
   ScopedEnv machine_;  // MARLUN_MACHINE names the folder while it lives
 };
 
+// The host path of a Windows path "X:\a\b" in the machine folder at root, as
+// HostPath makes it.
+std::string MachineHostPath(const std::string& root, const std::string& windowsPath);
+
 // The registry.reg text of a standard install of the package: the Uninstall
 // key with its two values, beside an unrelated key that must stay.
 std::string StandardRegistryText();

@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "ascii_case.h"
+
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -13,17 +15,12 @@ bool IsInvalidCharacter(unsigned char c) {
          c == '*';
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 // CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 (the digit also superscript 1, 2
 // or 3 of code page 1252), also with an extension or trailing spaces before it.
 bool IsModelDeviceName(const std::string& name) {
-  std::string base = Lower(name.substr(0, name.find('.')));
+  std::string base = AsciiLower(name.substr(0, name.find('.')));
   while (!base.empty() && base.back() == ' ') base.pop_back();
   if (base == "con" || base == "prn" || base == "aux" || base == "nul") return true;
   if (base.size() != 4 || (base.compare(0, 3, "com") != 0 && base.compare(0, 3, "lpt") != 0)) {
@@ -90,8 +87,8 @@ ResolvedPath FromDeviceNames(const std::vector<std::string>& names, bool finalSe
   result.rootLength = 4 + first.size();
   if (first.size() == 2 && std::isalpha(static_cast<unsigned char>(first[0])) && first[1] == ':') {
     if (names.size() == 1 && !finalSeparator) return result;
-    result.location.drive = static_cast<char>(std::tolower(static_cast<unsigned char>(first[0])));
-  } else if (Lower(first) == "unc" && names.size() >= 2) {
+    result.location.drive = AsciiLower(first[0]);
+  } else if (AsciiLower(first) == "unc" && names.size() >= 2) {
     result.location.server = names[1];
     result.rootLength += 1 + names[1].size();
     rootNames = 2;
@@ -176,7 +173,7 @@ ResolvedPath ResolveWindowsPath(const std::string& path, const WindowsLocation& 
   const bool hasDrive =
       path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
   if (hasDrive) {
-    const char drive = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+    const char drive = AsciiLower(path[0]);
     rest = path.substr(2);
     // Another drive's current directory is its root.
     if (drive != current.drive || !current.server.empty() ||

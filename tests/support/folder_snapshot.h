@@ -1,9 +1,10 @@
 // A full record of a host folder: every entry's kind, permission bits and
 // content (a link's target), to compare a machine before and after a run.
-#ifndef MARLUN_TESTS_HOSTILE_FOLDER_SNAPSHOT_H
-#define MARLUN_TESTS_HOSTILE_FOLDER_SNAPSHOT_H
+#ifndef MARLUN_TESTS_FOLDER_SNAPSHOT_H
+#define MARLUN_TESTS_FOLDER_SNAPSHOT_H
 
 #include <map>
+#include <set>
 #include <string>
 
 struct SnapshotEntry {
@@ -21,6 +22,13 @@ using FolderSnapshot = std::map<std::string, SnapshotEntry>;
 
 // Links are recorded, not followed.
 FolderSnapshot TakeSnapshot(const std::string& folder);
+
+// Every entry of a snapshot by its path: a directory's ends in "/", a link's
+// reads "path -> target", any other's is the path alone.
+std::set<std::string> SnapshotPaths(const FolderSnapshot& snapshot);
+
+// The same of a host folder's snapshot.
+std::set<std::string> FolderPaths(const std::string& folder);
 
 // One line per entry that differs: "- path", "+ path" or "~ path".
 std::string DescribeDifference(const FolderSnapshot& expected, const FolderSnapshot& actual);

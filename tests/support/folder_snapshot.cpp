@@ -44,6 +44,24 @@ FolderSnapshot TakeSnapshot(const std::string& folder) {
   return snapshot;
 }
 
+std::set<std::string> SnapshotPaths(const FolderSnapshot& snapshot) {
+  std::set<std::string> paths;
+  for (const auto& [path, entry] : snapshot) {
+    if (entry.kind == 'd') {
+      paths.insert(path + "/");
+    } else if (entry.kind == 'l') {
+      paths.insert(path + " -> " + entry.content);
+    } else {
+      paths.insert(path);
+    }
+  }
+  return paths;
+}
+
+std::set<std::string> FolderPaths(const std::string& folder) {
+  return SnapshotPaths(TakeSnapshot(folder));
+}
+
 std::string DescribeDifference(const FolderSnapshot& expected, const FolderSnapshot& actual) {
   std::string lines;
   for (const auto& [path, entry] : expected) {
