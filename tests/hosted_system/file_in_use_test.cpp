@@ -286,21 +286,47 @@ int FuseFileSystem(int, struct statfs* status) {
 }
 int LeaseAlwaysGranted(int, int) { return 0; }
 
-TEST(FileInUseTest, ALeaseOnAFileSystemThatNeverBreaksItCountsForNothing) {
-  const InUseHostCalls saved = g_inUseHostCalls;
-  g_inUseHostCalls.fstatfs = FuseFileSystem;
-  g_inUseHostCalls.setLease = LeaseAlwaysGranted;
-  MachineFolder machine;
-  machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
-  {
-    LockHolder holder(machine.HostPath("C:\\Apps\\Marlith\\doc\\LICENSE"), Lock::OpenForReading);
-    ASSERT_TRUE(holder.locked());
-    SetLastError(ERROR_SUCCESS);
-    EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE"));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+// A held file is in use whichever check alone can tell: a lease on a file
+// system that never breaks it counts for nothing (/proc answers there); a
+// refused lease tells where /proc shows nothing; an flock tells where neither
+// a lease nor /proc can (a holder in another namespace of processes).
+TEST(FileInUseTest, AHeldFileIsInUseWhereOneCheckAloneTells) {
+  const struct {
+    const char* name;
+    bool fuse;       // the file system grants leases that no write breaks
+    bool emptyProc;  // /proc shows no process
+    bool noLease;    // no lease can be had
+    Lock lock;
+  } cases[] = {
+      {"a lease that never breaks counts for nothing", true, false, false, Lock::OpenForReading},
+      {"a refused lease where /proc shows nothing", false, true, false, Lock::OpenForReading},
+      {"an flock where nothing else tells", false, true, true, Lock::FlockShared},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const InUseHostCalls saved = g_inUseHostCalls;
+    const TempFolder emptyProc("marlun-proc-");
+    if (row.fuse) {
+      g_inUseHostCalls.fstatfs = FuseFileSystem;
+      g_inUseHostCalls.setLease = LeaseAlwaysGranted;
+    }
+    if (row.emptyProc) g_inUseHostCalls.procFolder = emptyProc.Path().c_str();
+    if (row.noLease) g_inUseHostCalls.setLease = NoLease;
+    MachineFolder machine;
+    machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
+    {
+      LockHolder holder(machine.HostPath("C:\\Apps\\Marlith\\doc\\LICENSE"), row.lock);
+      ASSERT_TRUE(holder.locked());
+      SetLastError(ERROR_SUCCESS);
+      EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE"));
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    }
+    // Let go, the file is free again where a lease can answer.
+    if (!row.noLease) {
+      EXPECT_TRUE(DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE"));
+    }
+    g_inUseHostCalls = saved;
   }
-  EXPECT_TRUE(DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE"));
-  g_inUseHostCalls = saved;
 }
 
 TEST(FileInUseTest, LeasesCountOnlyOnFileSystemsThatBreakThemForEveryWriter) {
@@ -318,38 +344,6 @@ TEST(FileInUseTest, LeasesCountOnlyOnFileSystemsThatBreakThemForEveryWriter) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(LeaseCountsOn(row.type), row.counts);
   }
-}
-
-// A lease refused tells "in use" alone, also where /proc shows nothing.
-TEST(FileInUseTest, ALeaseRefusedIsInUseWhereProcShowsNothing) {
-  const InUseHostCalls saved = g_inUseHostCalls;
-  const TempFolder emptyProc("marlun-proc-");
-  g_inUseHostCalls.procFolder = emptyProc.Path().c_str();
-  MachineFolder machine;
-  machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
-  LockHolder holder(machine.HostPath("C:\\Apps\\Marlith\\doc\\LICENSE"), Lock::OpenForReading);
-  ASSERT_TRUE(holder.locked());
-  SetLastError(ERROR_SUCCESS);
-  EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE"));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-  g_inUseHostCalls = saved;
-}
-
-// An flock tells "in use" alone where neither a lease nor /proc can (a
-// holder in another namespace of processes).
-TEST(FileInUseTest, AnFlockIsInUseWhereNothingElseTells) {
-  const InUseHostCalls saved = g_inUseHostCalls;
-  const TempFolder emptyProc("marlun-proc-");
-  g_inUseHostCalls.procFolder = emptyProc.Path().c_str();
-  g_inUseHostCalls.setLease = NoLease;
-  MachineFolder machine;
-  machine.AddFile("C:\\Apps\\Marlith\\doc\\LICENSE");
-  LockHolder holder(machine.HostPath("C:\\Apps\\Marlith\\doc\\LICENSE"), Lock::FlockShared);
-  ASSERT_TRUE(holder.locked());
-  SetLastError(ERROR_SUCCESS);
-  EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\doc\\LICENSE"));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-  g_inUseHostCalls = saved;
 }
 
 // The probe's own lease, broken by another process's open while it stands:
