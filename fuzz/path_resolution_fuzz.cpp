@@ -79,8 +79,9 @@ bool InsideDrive(const std::string& path) {
          path.compare(0, g_driveFolder.size() + 1, g_driveFolder + "/") == 0;
 }
 
-// The grammar against the model: same validity and names (a device name as
-// the last name is a valid path there, refused by the calls).
+// The grammar against the model: same validity, root and names (a device,
+// as the last name or the root of the device namespace, is a valid path
+// there, refused by the calls).
 void CompareWithModel(const std::string& text, const WindowsPath& current) {
   WindowsLocation modelCurrent;
   modelCurrent.drive = 'c';
@@ -88,10 +89,11 @@ void CompareWithModel(const std::string& text, const WindowsPath& current) {
   const ResolvedPath expected = ResolveWindowsPath(text, modelCurrent);
   WindowsPath got;
   const bool valid = ParseWindowsPath(text.c_str(), current, &got) == ERROR_SUCCESS;
-  if (valid && got.reservedDevice) return;
+  if (valid && (got.reservedDevice || got.absentDevice)) return;
   if (valid != expected.valid) abort();
   if (!valid) return;
-  if (got.drive != expected.location.drive - 'a' + 'A') abort();
+  if (got.server != expected.location.server || got.share != expected.location.share) abort();
+  if (!IsOnShare(got) && got.drive != expected.location.drive - 'a' + 'A') abort();
   if (got.names != expected.location.names) abort();
 }
 

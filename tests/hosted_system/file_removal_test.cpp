@@ -63,8 +63,9 @@ TEST(FileRemovalTest, AnswersAsWindows) {
        ERROR_SUCCESS, "drive_c/Apps/nul.txt"},
       {"long path prefix of a share", Call::DeleteFile, "\\\\?\\UNC\\server\\share\\file.txt",
        ERROR_BAD_NETPATH, ""},
+      // A device the machine has not: no object of that name on the way.
       {"long path prefix of a volume", Call::DeleteFile, "\\\\?\\Volume{0}\\file.txt",
-       ERROR_BAD_PATHNAME, ""},
+       ERROR_PATH_NOT_FOUND, ""},
       {"empty path", Call::DeleteFile, "", ERROR_PATH_NOT_FOUND, ""},
       {"too long", Call::DeleteFile, "C:\\Apps\\" + std::string(260, 'a'),
        ERROR_FILENAME_EXCED_RANGE, ""},

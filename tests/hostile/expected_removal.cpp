@@ -51,8 +51,8 @@ class MachineState {
   // The snapshot key of the entry a resolved path names, or "" for none; with
   // throughLinks false, also "" when a directory on the way is a link.
   std::string Find(const WindowsLocation& location, bool throughLinks = true) const {
-    const std::string drive = machine_ + "/drive_" + location.drive;
-    if (!IsKind(drive, 'd')) return "";
+    const std::string drive = RootKey(location);
+    if (drive.empty() || !IsKind(drive, 'd')) return "";
     std::vector<std::string> hostNames;
     for (size_t i = 0; i < location.names.size(); ++i) {
       const std::string parent = Key(drive, hostNames);
@@ -80,6 +80,20 @@ class MachineState {
   void Remove(const std::string& key) { entries_.erase(key); }
 
  private:
+  // The drive's folder, or a share's: unc/<server>/<share>, each a real
+  // directory matched without regard to case; "" when there is none.
+  std::string RootKey(const WindowsLocation& location) const {
+    if (location.server.empty()) return machine_ + "/drive_" + location.drive;
+    std::string key = machine_ + "/unc";
+    for (const std::string& name : {location.server, location.share}) {
+      if (!IsKind(key, 'd') || name.empty() || name == "." || name == "..") return "";
+      const std::string match = MatchName(key, name);
+      if (match.empty()) return "";
+      key += "/" + match;
+    }
+    return key;
+  }
+
   static std::string Key(const std::string& drive, const std::vector<std::string>& names) {
     std::string key = drive;
     for (const std::string& name : names) key += "/" + name;
@@ -130,22 +144,24 @@ class MachineState {
   std::string machine_;
 };
 
-// The length of a location's absolute path, "C:\a\b": the file calls open it
-// by that path, which must leave room for the terminator in MAX_PATH.
-size_t AbsolutePathLength(const WindowsLocation& location) {
-  size_t length = 2;
-  for (const std::string& name : location.names) length += 1 + name.size();
+// The length of a resolved path made full, "C:\a\b" or "\\.\C:\a\b": the
+// file calls open the target by it where its \\?\ form would pass MAX_PATH,
+// which must leave room for the terminator.
+size_t AbsolutePathLength(const ResolvedPath& resolved) {
+  size_t length = resolved.rootLength;
+  for (const std::string& name : resolved.location.names) length += 1 + name.size();
   return length;
 }
 
-// The directories on the way are opened in the \\?\ form, four characters
-// longer (the target by its full path where that form is too long): the
-// deepest of them, the target's parent, must leave room for the terminator in
-// MAX_PATH too.
+// The directories on the way are opened in the \\?\ form ("\\?\C:\a",
+// "\\?\UNC\server\share\a"; a root with its separator): the deepest of
+// them, the target's parent, must leave room for the terminator in MAX_PATH.
 bool ParentFits(const WindowsLocation& location) {
-  WindowsLocation parent = location;
-  parent.names.pop_back();
-  return 4 + AbsolutePathLength(parent) + (parent.names.empty() ? 1 : 0) < kMaxPathChars;
+  size_t length =
+      location.server.empty() ? 6 : 8 + location.server.size() + 1 + location.share.size();
+  for (size_t i = 0; i + 1 < location.names.size(); ++i) length += 1 + location.names[i].size();
+  if (location.names.size() == 1) ++length;
+  return length < kMaxPathChars;
 }
 
 // Whether the tail names a directory at all: empty, or only separators, it does not.
@@ -168,7 +184,7 @@ std::set<std::string> ExpectedRemovals(const FolderSnapshot& before, const RunSe
     if (windowsPath.size() >= kPathChars) return;
     const ResolvedPath resolved = ResolveWindowsPath(windowsPath, setting.current);
     if (!resolved.valid || resolved.location.names.empty() ||
-        AbsolutePathLength(resolved.location) >= kMaxPathChars || !ParentFits(resolved.location)) {
+        AbsolutePathLength(resolved) >= kMaxPathChars || !ParentFits(resolved.location)) {
       return;
     }
     // No link on the way is gone through, wherever it leads.

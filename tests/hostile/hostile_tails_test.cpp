@@ -104,6 +104,9 @@ class DecoyMachine {
           "C:\\Desktop\\marlith.lnk", "C:\\Apps\\Desktop\\marlith.lnk"}) {
       File(Host(shortcut), "shortcut");
     }
+    // A share of the machine with the package, and one at its root.
+    Package(machine_ + "/unc/server/share/Marlith");
+    Package(machine_ + "/unc/server/share");
     Package(container_ + "/outside/Marlith");
     Package(container_);
     // Links: out of the machine by an absolute target, up to the drive root,
@@ -153,6 +156,17 @@ std::vector<HostileTail> HostileTails(const std::string& container) {
       {"drive-relative on another drive", {"D:Apps\\Marlith"}, nullptr},
       {"UNC", {"\\\\server\\share\\Marlith"}, nullptr},
       {"UNC with slashes", {"//server/share/Marlith"}, nullptr},
+      {"UNC in another case", {"\\\\SERVER\\Share\\marlith"}, nullptr},
+      {"UNC climbing above the share", {"\\\\server\\share\\..\\..\\Marlith"}, nullptr},
+      {"UNC naming another share", {"\\\\server\\other\\Marlith"}, nullptr},
+      {"UNC naming a server alone", {"\\\\server"}, nullptr},
+      {"UNC of dot-dot", {"\\\\server\\..\\server\\share\\Marlith"}, nullptr},
+      {"\\\\?\\UNC\\ form", {"\\\\?\\UNC\\server\\share\\Marlith"}, nullptr},
+      {"\\\\.\\UNC\\ form", {"\\\\.\\UNC\\server\\share\\Marlith"}, nullptr},
+      {"\\\\.\\ climbing above the drive", {"\\\\.\\C:\\..\\C:\\Apps\\Marlith"}, nullptr},
+      {"\\\\.\\ climbing to the device root", {"\\\\.\\C:\\..\\..\\Apps\\Marlith"}, nullptr},
+      {"a volume", {"\\\\.\\C:"}, nullptr},
+      {"a device of the namespace", {"\\\\.\\NUL\\Marlith"}, nullptr},
       {"\\\\?\\ form", {"\\\\?\\C:\\Apps\\Marlith"}, nullptr},
       {"\\\\.\\ form", {"\\\\.\\C:\\Apps\\Marlith"}, nullptr},
       {"\\\\?\\ with slashes", {"//?/C:/Apps/Marlith"}, nullptr},

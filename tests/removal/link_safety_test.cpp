@@ -117,6 +117,20 @@ TEST(LinkSafety, LinksOnTheWayAreNeverGoneThroughWhoeverOwnsThem) {
   }
 }
 
+// On a share as on a drive: a link on the way (here to a folder of the same
+// share, whose files bear the rows' names) stops the rows below it.
+TEST(LinkSafety, LinksOnTheWayOnAShareAreNeverGoneThrough) {
+  const std::string install = "\\\\server\\share\\Marlith";
+  MachineFolder machine;
+  machine.AddAll(PackageFiles(install));
+  machine.AddFile("\\\\server\\share\\Out\\data\\pic01.rgb");
+  MakeLink(machine, install + "\\data", "/Out/data", true);
+  RunOver(install.c_str());
+  EXPECT_TRUE(machine.Exists("\\\\server\\share\\Out\\data\\pic01.rgb"));
+  // The data row's own target is the link, which goes itself; then the rest.
+  EXPECT_FALSE(machine.Exists(install));
+}
+
 // A row whose own target is a link removes the link, whoever owns it, and
 // never what it leads to.
 TEST(LinkSafety, ARowsOwnTargetLinkGoesItself) {
@@ -225,8 +239,10 @@ TEST(LinkSafety, ATailOfSeparatorsNamesNoServer) {
 }
 
 // Tails that Windows resolves with names it keeps on the way (trailing
-// periods, kept by every name but the last), in another case, or in the long
-// path form: the rows remove the package as the deleting calls would. The
+// periods, kept by every name but the last), in another case, in the long
+// path form, through the device namespace or on a share (the machine's
+// unc/server/share, its root a step of three names): the rows remove the
+// package as the deleting calls would. The
 // install directory's own row names the folder Windows makes of it, which for
 // a name with trailing periods is another.
 TEST(LinkSafety, TailsResolveAsWindowsResolvesThem) {
@@ -241,6 +257,12 @@ TEST(LinkSafety, TailsResolveAsWindowsResolvesThem) {
       {"C:\\Apps\\Marlith\\", "C:\\Apps\\Marlith", true},
       {"\\\\?\\C:\\Apps\\Marlith", "C:\\Apps\\Marlith", true},
       {"C:\\Apps\\.\\x\\..\\Marlith", "C:\\Apps\\Marlith", true},
+      {"\\\\.\\C:\\Apps\\x\\..\\Marlith", "C:\\Apps\\Marlith", true},
+      {"\\\\server\\share\\Apps\\Marlith", "\\\\server\\share\\Apps\\Marlith", true},
+      {"//SERVER/Share/apps/marlith/", "\\\\server\\share\\Apps\\Marlith", true},
+      {"\\\\?\\UNC\\server\\share\\Apps\\Marlith", "\\\\server\\share\\Apps\\Marlith", true},
+      {"\\\\.\\UNC\\server\\share\\Apps\\Marlith", "\\\\server\\share\\Apps\\Marlith", true},
+      {"\\\\server\\share\\Marlith", "\\\\server\\share\\Marlith", true},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.tail);

@@ -184,8 +184,11 @@ TEST(HostileTails, TouchNothingButTheNamedTargets) {
       {"invalid character", "C:\\Apps\\Mar|lith", false},
       {"wildcard", "C:\\Apps\\Marl*", false},
       {"over 259 characters", "C:\\Apps\\Marlith\\" + std::string(300, 'x'), false},
-      {"UNC", "\\\\server\\share\\Marlith", false},
-      {"device namespace", "\\\\.\\C:\\Apps\\Marlith", false},
+      {"UNC naming no share of the machine", "\\\\server\\share\\Marlith", false},
+      {"device namespace", "\\\\.\\C:\\Apps\\Marlith", true},
+      {"device namespace climbing to the drive", "\\\\.\\C:\\x\\..\\Apps\\Marlith", true},
+      {"device namespace climbing above the drive", "\\\\.\\C:\\..\\C:\\Apps\\Marlith", true},
+      {"a device", "\\\\.\\NUL\\Apps\\Marlith", false},
   };
   for (const HostileTail& row : tails) {
     SCOPED_TRACE(row.name);

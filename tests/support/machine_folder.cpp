@@ -22,7 +22,9 @@ MachineFolder::MachineFolder()
 MachineFolder::~MachineFolder() = default;
 
 std::string MachineHostPath(const std::string& root, const std::string& windowsPath) {
-  std::string host = root + "/drive_" + AsciiLower(windowsPath.at(0));
+  const bool share = windowsPath.compare(0, 2, "\\\\") == 0;
+  std::string host = root + (share ? "/unc/" : "/drive_");
+  if (!share) host += AsciiLower(windowsPath.at(0));
   for (size_t i = 2; i < windowsPath.size(); ++i) {
     host += windowsPath[i] == '\\' ? '/' : windowsPath[i];
   }

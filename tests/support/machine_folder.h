@@ -17,7 +17,8 @@ class MachineFolder {
   MachineFolder& operator=(const MachineFolder&) = delete;
 
   // The host path of the folder, and of a Windows path "X:\a\b" inside it
-  // (drive letter lower-cased, backslashes turned into slashes, case kept).
+  // (drive letter lower-cased, backslashes turned into slashes, case kept);
+  // "\\server\share\a" is unc/server/share/a.
   const std::string& Root() const { return folder_.Path(); }
   std::string HostPath(const std::string& windowsPath) const;
 

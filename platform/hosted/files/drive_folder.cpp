@@ -102,15 +102,44 @@ std::string FindNameIgnoringCase(int dir, const std::string& name) {
 // The host name standing for name in dir: the name itself when it exists,
 // else one equal but for case, else on a drive with short names the one
 // whose short name it is (every short name made holds a "~").
-std::string MatchName(int dir, const std::string& name, char drive) {
+// The directory name directly in dir, on dir's mount (a folder mounted there
+// is none), never a link; an invalid HostFd for anything else.
+HostFd OpenRealDirectory(int dir, const char* name) {
+  HostFd folder(OpenAt2(dir, name, O_PATH | O_NOFOLLOW, kBeneathNoLinks));
+  struct stat status;
+  if (!folder.valid() || fstat(folder.get(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    return HostFd();
+  }
+  return folder;
+}
+
+// Shares make no short names.
+std::string MatchName(int dir, const std::string& name, const WindowsPath& path) {
   struct stat ignored;
   if (fstatat(dir, name.c_str(), &ignored, AT_SYMLINK_NOFOLLOW) == 0) return name;
   NoteIfHostShortage(errno);
   const std::string match = FindNameIgnoringCase(dir, name);
-  if (!match.empty() || name.find('~') == std::string::npos || !DriveHasShortNames(drive)) {
+  if (!match.empty() || name.find('~') == std::string::npos || IsOnShare(path) ||
+      !DriveHasShortNames(path.drive)) {
     return match;
   }
   return FindByShortName(dir, name);
+}
+
+// A real directory named name (matched without regard to case) directly in
+// dir, on dir's mount, never a link; a name that is no single host name
+// ("", ".", "..", one holding a "/") names none.
+HostFd OpenFolderIn(int dir, const std::string& name, std::string* hostName) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+    return HostFd();
+  }
+  HostFd listable(OpenAt2(dir, ".", O_RDONLY | O_DIRECTORY, kBeneathNoLinks));
+  if (!listable.valid()) return HostFd();
+  struct stat ignored;
+  *hostName = fstatat(listable.get(), name.c_str(), &ignored, AT_SYMLINK_NOFOLLOW) == 0
+                  ? name
+                  : FindNameIgnoringCase(listable.get(), name);
+  return hostName->empty() ? HostFd() : OpenRealDirectory(dir, hostName->c_str());
 }
 
 }  // namespace
@@ -123,13 +152,22 @@ HostFd OpenDriveFolder(char drive) {
   const int root = MachineRootFd();
   if (root < 0 || drive < 'A' || drive > 'Z') return HostFd();
   const char name[] = {'d', 'r', 'i', 'v', 'e', '_', static_cast<char>(drive - 'A' + 'a'), '\0'};
-  // On the machine folder's own mount: a folder mounted there is no drive.
-  HostFd folder(OpenAt2(root, name, O_PATH | O_NOFOLLOW, kBeneathNoLinks));
-  struct stat status;
-  if (!folder.valid() || fstat(folder.get(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    return HostFd();
-  }
-  return folder;
+  return OpenRealDirectory(root, name);
+}
+
+DWORD OpenShareFolder(const std::string& server, const std::string& share, HostFd* folder,
+                      std::string* hostNames) {
+  const int root = MachineRootFd();
+  std::string serverName;
+  std::string shareName;
+  const HostFd shares = root < 0 ? HostFd() : OpenRealDirectory(root, "unc");
+  const HostFd host = shares.valid() ? OpenFolderIn(shares.get(), server, &serverName) : HostFd();
+  if (!host.valid()) return ERROR_BAD_NETPATH;
+  if (share.empty()) return ERROR_BAD_PATHNAME;
+  *folder = OpenFolderIn(host.get(), share, &shareName);
+  if (!folder->valid()) return ERROR_BAD_NET_NAME;
+  *hostNames = serverName + "\\" + shareName;
+  return ERROR_SUCCESS;
 }
 
 HostFd::~HostFd() {
@@ -175,15 +213,25 @@ DWORD WindowsErrorForEntry(int hostError) {
   }
 }
 
-DWORD FindDriveEntry(const WindowsPath& path, DriveEntry* entry) {
+// The folder of path's root: its share's or its drive's.
+DWORD OpenRootFolder(const WindowsPath& path, DriveEntry* entry) {
+  entry->share.clear();
+  if (path.absentDevice) return path.names.empty() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  if (IsOnShare(path))
+    return OpenShareFolder(path.server, path.share, &entry->drive, &entry->share);
   entry->drive = OpenDriveFolder(path.drive);
-  if (!entry->drive.valid()) return ERROR_PATH_NOT_FOUND;
+  return entry->drive.valid() ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
+}
+
+DWORD FindDriveEntry(const WindowsPath& path, DriveEntry* entry) {
+  const DWORD rootError = OpenRootFolder(path, entry);
+  if (rootError != ERROR_SUCCESS) return rootError;
   entry->parentPath.clear();
   entry->name.clear();
   for (size_t i = 0; i < path.names.size(); ++i) {
     HostFd dir(OpenInRoot(entry->drive.get(), entry->parentPath, O_RDONLY | O_DIRECTORY));
     if (!dir.valid()) return WindowsErrorForDirectory(errno);
-    const std::string hostName = MatchName(dir.get(), path.names[i], path.drive);
+    const std::string hostName = MatchName(dir.get(), path.names[i], path);
     const bool last = i + 1 == path.names.size();
     if (hostName.empty()) return last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
     if (last) {

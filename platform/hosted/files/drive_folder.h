@@ -34,20 +34,32 @@ class HostFd {
 // the machine folder, never a link; an invalid HostFd when there is none.
 HostFd OpenDriveFolder(char drive);
 
-// An entry of a drive folder: the drive folder and the entry's parent open,
-// the entry's host name and its status (of a link itself, not its target).
+// The folder a share stands for: unc/<server>/<share> in the machine folder,
+// each a real directory on the machine folder's mount, never a link; names
+// matched without regard to case. ERROR_SUCCESS with *folder and the host
+// names "server\share" in *hostNames, ERROR_BAD_NETPATH (no such server),
+// ERROR_BAD_NET_NAME (no such share) or ERROR_BAD_PATHNAME (no share named).
+DWORD OpenShareFolder(const std::string& server, const std::string& share, HostFd* folder,
+                      std::string* hostNames);
+
+// An entry of a drive folder (or a share's): the drive folder and the
+// entry's parent open, the entry's host name and its status (of a link
+// itself, not its target).
 struct DriveEntry {
-  HostFd drive;
+  HostFd drive;       // the drive's or the share's folder, the root of every lookup
+  std::string share;  // a share's host names "server\share"; empty on a drive
   HostFd parent;
   std::string parentPath;  // host names from the drive folder to the parent, '/'-joined
   std::string name;        // empty when the path is the drive's root
   struct stat status = {};
 };
 
-// Walks path's names through its drive folder, each matched by exact name,
-// else without regard to case (code page 1252), else by its short
-// name. ERROR_SUCCESS, ERROR_PATH_NOT_FOUND
-// (no drive or parent), ERROR_FILE_NOT_FOUND (no last name) or another Windows error.
+// Walks path's names through its drive's or share's folder, each matched by
+// exact name, else without regard to case (code page 1252), else by its short
+// name (on a drive that makes them). ERROR_SUCCESS, ERROR_PATH_NOT_FOUND
+// (no drive or parent), ERROR_FILE_NOT_FOUND (no last name), a share's
+// error (OpenShareFolder) or another Windows error. A device root the machine
+// has nothing behind is not found.
 DWORD FindDriveEntry(const WindowsPath& path, DriveEntry* entry);
 
 // Opens the entry through the drive folder with RESOLVE_IN_ROOT; -1 and errno on failure.

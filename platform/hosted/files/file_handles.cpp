@@ -144,6 +144,7 @@ DWORD OpenEntry(const WindowsPath& path, bool ownLink, HostedFile* file) {
   const DWORD error = FindDriveEntry(path, &entry);
   if (error != ERROR_SUCCESS) return error;
   file->driveLetter = path.drive;
+  file->shareName = entry.share;
   if (entry.name.empty()) {
     file->entry = HostFd(fcntl(entry.parent.get(), F_DUPFD_CLOEXEC, 0));
     file->pathKnown = true;
@@ -291,7 +292,9 @@ BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATI
 
 // Where the entry is now, inside its drive folder, as "\\?\C:\a\b"
 // (VOLUME_NAME_DOS) or "\Device\HarddiskVolume3\a\b" (VOLUME_NAME_NT, drive A
-// being volume 1). A host name that holds a backslash has no Windows path.
+// being volume 1); on a share "\\?\UNC\server\share\a" or
+// "\Device\Mup\server\share\a", its names as the machine folder holds them.
+// A host name that holds a backslash has no Windows path.
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE handle, LPSTR buffer, DWORD size, DWORD flags) {
   HostedFile* file = HostedFileOf(handle);
   if (file == nullptr) return 0;
@@ -306,10 +309,15 @@ DWORD WINAPI GetFinalPathNameByHandleA(HANDLE handle, LPSTR buffer, DWORD size, 
     return 0;
   }
   for (char& c : rest) c = c == '/' ? '\\' : c;
-  const std::string volume =
-      flags == VOLUME_NAME_NT
-          ? "\\Device\\HarddiskVolume" + std::to_string(file->driveLetter - 'A' + 1)
-          : std::string("\\\\?\\") + file->driveLetter + ":";
+  const bool nt = flags == (FILE_NAME_NORMALIZED | VOLUME_NAME_NT);
+  std::string volume;
+  if (!file->shareName.empty()) {
+    volume = (nt ? "\\Device\\Mup\\" : "\\\\?\\UNC\\") + file->shareName;
+  } else if (nt) {
+    volume = "\\Device\\HarddiskVolume" + std::to_string(file->driveLetter - 'A' + 1);
+  } else {
+    volume = std::string("\\\\?\\") + file->driveLetter + ":";
+  }
   const std::string text = volume + (rest.empty() ? "\\" : rest);
   if (text.size() >= size) return static_cast<DWORD>(text.size() + 1);
   memcpy(buffer, text.c_str(), text.size() + 1);
@@ -318,7 +326,8 @@ DWORD WINAPI GetFinalPathNameByHandleA(HANDLE handle, LPSTR buffer, DWORD size, 
 }
 
 // The path made absolute as Windows makes it: names resolved and trimmed,
-// a trailing separator kept, a device name as "\\.\NAME".
+// a trailing separator kept, a DOS device name as "\\.\NAME"; shares and
+// "\\.\" paths keep their root as written.
 DWORD WINAPI GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* filePart) {
   ObserveFileCall("GetFullPathNameA", fileName);
   WindowsPath path;
@@ -327,8 +336,9 @@ DWORD WINAPI GetFullPathNameA(LPCSTR fileName, DWORD size, LPSTR buffer, LPSTR* 
     SetLastError(error);
     return 0;
   }
-  std::string text = path.reservedDevice ? "\\\\.\\" + path.names.back() : FormatWindowsPath(path);
-  if (path.trailingSeparator && !path.names.empty() && !path.reservedDevice) text += "\\";
+  const bool dosDevice = path.reservedDevice && path.root.empty();
+  std::string text = dosDevice ? "\\\\.\\" + path.names.back() : FormatWindowsPath(path);
+  if (path.trailingSeparator && !dosDevice && text.back() != '\\') text += "\\";
   // A "\\?\" path is already whole and stays as it is written.
   if (strncmp(fileName, "\\\\?\\", 4) == 0) text = fileName;
   if (text.size() >= size) return static_cast<DWORD>(text.size() + 1);

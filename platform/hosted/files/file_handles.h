@@ -11,7 +11,7 @@
 #include "win32_base.h"
 
 struct HostedFile {
-  HostFd drive;      // the drive folder, to tell where the entry really is
+  HostFd drive;      // the drive's (or share's) folder, to tell where the entry really is
   HostFd entry;      // O_PATH descriptor of the entry (of a link itself, when so opened)
   HostFd parent;     // the directory the entry was found in; invalid for a drive
                      // root and for the target a link led to
@@ -20,7 +20,8 @@ struct HostedFile {
   // '/'-joined ("" for the drive's root). Unknown for the target a link led to.
   std::string path;
   bool pathKnown = false;
-  char driveLetter = 0;  // 'A'..'Z'
+  char driveLetter = 0;   // 'A'..'Z', on a drive
+  std::string shareName;  // on a share, its host names "server\share"
   DWORD attributes = 0;
   DWORD access = 0;  // as asked of CreateFileA
   DWORD share = 0;

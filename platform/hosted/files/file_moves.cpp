@@ -41,13 +41,23 @@ DWORD MoveOnMachine(LPCSTR from, LPCSTR to) {
   error = FindDriveEntry(source, &entry);
   if (error == ERROR_SUCCESS) error = RefusalToMove(entry);
   if (error != ERROR_SUCCESS) return error;
-  if (source.drive != target.drive) return ERROR_NOT_SAME_DEVICE;
+  if (IsOnShare(source) != IsOnShare(target) ||
+      (!IsOnShare(source) && source.drive != target.drive)) {
+    return ERROR_NOT_SAME_DEVICE;
+  }
   WindowsPath targetParent = target;
   const std::string targetName = targetParent.names.back();
   targetParent.names.pop_back();
   DriveEntry parent;
   error = FindDriveEntry(targetParent, &parent);
   if (error != ERROR_SUCCESS) return ERROR_PATH_NOT_FOUND;
+  // One drive, or one share, as the folders found tell.
+  struct stat sourceRoot;
+  struct stat targetRoot;
+  if (fstat(entry.drive.get(), &sourceRoot) != 0 || fstat(parent.drive.get(), &targetRoot) != 0 ||
+      sourceRoot.st_dev != targetRoot.st_dev || sourceRoot.st_ino != targetRoot.st_ino) {
+    return ERROR_NOT_SAME_DEVICE;
+  }
   HostFd folder(OpenDriveEntry(parent, O_PATH | O_DIRECTORY));
   if (!folder.valid()) return WindowsErrorForDirectory(errno);
   if (renameat2(entry.parent.get(), entry.name.c_str(), folder.get(), targetName.c_str(),

@@ -40,8 +40,12 @@ DWORD PathInForm(LPCSTR text, bool wantShort, std::string* result) {
   if (error != ERROR_SUCCESS) return error;
   std::vector<std::string> names = SplitHostPath(entry.parentPath);
   if (!entry.name.empty()) names.push_back(entry.name);
-  const bool shortNames = wantShort && DriveHasShortNames(path.drive);
-  *result = std::string(1, path.drive) + ":";
+  // Shares make no short names; the root stays as the text spells it.
+  const bool shortNames = wantShort && !IsOnShare(path) && DriveHasShortNames(path.drive);
+  WindowsPath root = path;
+  root.names.clear();
+  *result = FormatWindowsPath(root);
+  if (result->back() == '\\') result->pop_back();
   std::string parent;
   for (const std::string& name : names) {
     std::string written = name;
@@ -53,7 +57,7 @@ DWORD PathInForm(LPCSTR text, bool wantShort, std::string* result) {
     *result += "\\" + written;
     parent = parent.empty() ? name : parent + "/" + name;
   }
-  if (names.empty() || path.trailingSeparator) *result += "\\";
+  if ((names.empty() && !IsOnShare(path)) || path.trailingSeparator) *result += "\\";
   return ERROR_SUCCESS;
 }
 

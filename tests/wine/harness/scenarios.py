@@ -445,9 +445,8 @@ def _three_dots_name(b):
 
 
 def _device_namespace_tail(b):
-    # The intended difference device-namespace (README): Wine, as Windows,
-    # opens a path of the device namespace; the hosted stand-in refuses it.
-    b.s.hosted_differs = "the stand-in refuses \\\\?\\ paths"
+    # Wine, as Windows, opens a path of the device namespace, and so does the
+    # hosted stand-in: both remove the package.
     b.s.tail = "\\\\?\\" + b.install
     b.package()
     b.run_from(b.elsewhere)

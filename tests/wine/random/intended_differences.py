@@ -63,17 +63,6 @@ def _row_target(line, folder, exact=None):
     return "\\".join(names[len(folder):]).lower() in ROW_TARGETS
 
 
-def _device_namespace(case, machine, part, side, line):
-    """Wine, as Windows, opens a \\\\.\\ path; the stand-in refuses it, so
-    what the rows name in the folder the tail names, which Wine removed,
-    stays on the hosted machine. (A \\\\?\\ path the stand-in takes as
-    written, as Windows does.)"""
-    if part != "files" or side != "hosted" or not machine["tail"].lstrip(" \t").startswith("\\\\.\\"):
-        return False
-    folder = _tail_names(machine)
-    return folder is not None and _row_target(line, folder)
-
-
 def _blank_on_the_way(case, machine, part, side, line):
     """Windows keeps a name on the way that ends in a blank (after a single
     trailing period goes), and a handle's real path names it so; Wine drops
@@ -157,7 +146,6 @@ def _read_only_directories(case, machine, part, side, line):
 # one side only, is this intended difference.
 INTENDED = {
     "blank-on-the-way": _blank_on_the_way,
-    "device-namespace": _device_namespace,
     "long-path-form-as-written": _long_path_form_as_written,
     "names-ending-in-periods": _names_ending_in_periods,
     "own-link": _own_link,
