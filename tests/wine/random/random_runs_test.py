@@ -34,23 +34,30 @@ def machine(tail, entries=()):
 # intended difference may accept.
 INTENDED_ROWS = [
     {"name": "blank-on-the-way", "machine": machine("C:\\Apps \\Marlith"), "side": "wine",
+     "without": machine("C:\\Apps\\Marlith"),
      "line": "f Apps \\Marlith\\doc\\LICENSE",
      "away": ["f Apps \\doc\\LICENSE", "f Apps \\Marlith\\sub\\doc\\LICENSE", "f Apps \\Marlit\\doc\\LICENSE"]},
     {"name": "long-path-form-as-written", "machine": machine("\\\\?\\C:\\Apps\\Marlith\\."), "side": "hosted",
+     "without": machine("C:\\Apps\\Marlith\\."),
      "line": "f Apps\\Marlith\\doc\\LICENSE",
      "away": ["f Apps\\doc\\LICENSE", "f Apps\\Marlith\\sub\\doc\\LICENSE", "f Apps\\Other\\doc\\LICENSE"]},
     {"name": "names-ending-in-periods", "machine": machine("C:\\Apps\\Marlith.."), "side": "wine",
+     "without": machine("C:\\Apps\\Marlith."), "either_side": True,
      "line": "f Apps\\Marlith.\\doc\\LICENSE",
      "away": ["f Apps\\Marlith\\doc\\LICENSE", "f Apps\\doc\\LICENSE", "f Apps\\Marlith.\\sub\\doc\\LICENSE"]},
     {"name": "own-link", "side": "wine", "line": "l Apps\\Marlith\\data",
      "machine": machine("C:\\Apps\\Marlith", [["Apps\\Marlith\\data", "link", "Linked\\data"]]),
-     "away": ["l Apps\\Marlith\\data\\sub", "d Apps\\Marlith\\doc", "l Apps\\Marlith\\doc"]},
+     "without": machine("C:\\Apps\\Marlith", [["Apps\\Marlith\\data", "dir", False]]),
+     "away": ["l Apps\\Marlith\\data\\sub", "d Apps\\Marlith\\doc", "l Apps\\Marlith\\doc", "d Apps\\Marlith\\dat"]},
     {"name": "read-only-directories", "side": "wine", "line": "d Apps\\Marlith\\data",
      "machine": machine("C:\\Apps\\Marlith", [["Apps\\Marlith\\data", "dir", True]]),
+     "without": machine("C:\\Apps\\Marlith", [["Apps\\Marlith\\data", "dir", False]]),
      "away": ["d Apps\\Marlith\\doc", "d Apps\\Marlith\\data\\sub", "d Apps"]},
     {"name": "read-only-directories", "side": "hosted", "line": "d Apps\\Marlith\\data read-only",
      "machine": machine("C:\\Apps\\Marlith", [["Apps\\Marlith\\data", "dir", True]]),
-     "away": ["d Apps\\Marlith\\doc read-only", "d Apps\\Marlith\\data\\sub", "d Apps\\Marlith\\data\\sub read-only"]},
+     "without": machine("C:\\Apps\\Marlith", [["Apps\\Marlith\\data", "dir", False]]),
+     "away": ["d Apps\\Marlith\\doc read-only", "d Apps\\Marlith\\data\\sub", "d Apps\\Marlith\\data\\sub read-only",
+              "d Apps\\Marlith\\dat"]},
 ]
 
 
@@ -66,12 +73,13 @@ class IntendedDifferences(unittest.TestCase):
     def test_every_intended_difference_has_a_row(self):
         self.assertEqual(sorted(INTENDED), sorted(set(row["name"] for row in INTENDED_ROWS)))
 
-    def test_none_accepts_a_line_without_its_cause(self):
-        plain = machine("C:\\Apps\\Marlith")
+    def test_none_accepts_the_line_without_its_cause_or_on_the_other_side(self):
         for row in INTENDED_ROWS:
-            for side in ("wine", "hosted"):
-                with self.subTest(row["name"], side=side):
-                    self.assertFalse(explained({}, plain, "files", side, row["line"]))
+            other = {"wine": "hosted", "hosted": "wine"}[row["side"]]
+            with self.subTest(row["name"], side=row["side"], line=row["line"]):
+                self.assertFalse(explained({}, row["without"], "files", row["side"], row["line"]))
+                if not row.get("either_side"):
+                    self.assertFalse(explained({}, row["machine"], "files", other, row["line"]))
 
 
 class Comparison(unittest.TestCase):
