@@ -14,26 +14,16 @@
 #include <string.h>
 #include <windows.h>
 
+#include "package_items.h"
+
 namespace {
 
 const char kPackageKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith";
 const char kCaption[] = "Uninstall MARLITH";
 const DWORD kTimeoutMs = 20000;
 
-// The package's files, relative to the install directory, in creation order.
-// marlun.exe, the uninstaller's own file, is copied in separately.
-const char* const kFiles[] = {
-    "doc\\README.HTM", "doc\\LICENSE",    "data\\pic01.rgb", "data\\pic02.rgb", "data\\pic03.rgb",
-    "data\\pic04.rgb", "data\\pic05.rgb", "data\\pic06.rgb", "data\\pic07.rgb", "data\\pic08.rgb",
-    "data\\pic09.rgb", "data\\pic10.rgb", "data\\pic11.rgb", "data\\pic12.rgb", "data\\pic13.rgb",
-    "data\\pic14.rgb", "data\\pic15.rgb", "data\\pic16.rgb", "data\\pic17.rgb", "data\\pic18.rgb",
-    "data\\pic19.rgb", "data\\pic20.rgb", "data\\pic21.rgb", "data\\pic22.rgb", "data\\pic23.rgb",
-    "data\\pic24.rgb", "data\\pic25.rgb", "data\\pic26.rgb", "data\\snd01.wav", "data\\snd02.wav",
-    "data\\snd03.wav", "data\\snd04.wav", "data\\snd05.wav", "data\\snd06.wav", "data\\snd07.wav",
-    "data\\snd08.wav", "data\\snd09.wav", "data\\snd10.wav", "data\\snd11.wav", "data\\snd12.wav",
-    "data\\snd13.wav", "marlith.exe",     "marlsd.exe",
-};
-const char* const kDirectories[] = {"doc", "data"};
+// The uninstaller's own file, copied in apart from the package's other items.
+const char kUninstallerName[] = "marlun.exe";
 
 [[noreturn]] void Fail(const char* what, const char* detail) {
   fprintf(stderr, "probe: %s: %s (error %lu)\n", what, detail, GetLastError());
@@ -45,6 +35,12 @@ void JoinPath(char (&out)[MAX_PATH], const char* dir, const char* name) {
   if (snprintf(out, sizeof out, "%s\\%s", dir, name) >= static_cast<int>(sizeof out)) {
     Fail("path too long", name);
   }
+}
+
+// An item of the package below dir, a directory's without its trailing backslash.
+void ItemPath(char (&out)[MAX_PATH], const char* dir, const char* item) {
+  JoinPath(out, dir, item);
+  if (IsPackageDirectory(item)) out[strlen(out) - 1] = '\0';
 }
 
 void ShortcutPath(char (&out)[MAX_PATH]) {
@@ -101,15 +97,19 @@ void CreateDirectories(const char* dir) {
 void InstallPackage(const char* installDir, const char* uninstaller) {
   CreateDirectories(installDir);
   char path[MAX_PATH];
-  for (const char* dir : kDirectories) {
-    JoinPath(path, installDir, dir);
-    CreateDirectoryA(path, nullptr);
+  for (const char* item : kPackageItems) {
+    if (IsPackageDirectory(item)) {
+      ItemPath(path, installDir, item);
+      CreateDirectoryA(path, nullptr);
+    }
   }
-  for (const char* file : kFiles) {
-    JoinPath(path, installDir, file);
-    WriteSmallFile(path, 4096);
+  for (const char* item : kPackageItems) {
+    if (!IsPackageDirectory(item) && strcmp(item, kUninstallerName) != 0) {
+      ItemPath(path, installDir, item);
+      WriteSmallFile(path, 4096);
+    }
   }
-  JoinPath(path, installDir, "marlun.exe");
+  JoinPath(path, installDir, kUninstallerName);
   if (!CopyFileA(uninstaller, path, FALSE)) Fail("copy uninstaller", uninstaller);
   ShortcutPath(path);
   WriteSmallFile(path, 512);
@@ -133,16 +133,10 @@ int EntriesLeft(const char* installDir) {
     RegCloseKey(key);
   }
   char path[MAX_PATH];
-  for (const char* file : kFiles) {
-    JoinPath(path, installDir, file);
+  for (const char* item : kPackageItems) {
+    ItemPath(path, installDir, item);
     left += Exists(path);
   }
-  for (const char* dir : kDirectories) {
-    JoinPath(path, installDir, dir);
-    left += Exists(path);
-  }
-  JoinPath(path, installDir, "marlun.exe");
-  left += Exists(path);
   left += Exists(installDir);
   ShortcutPath(path);
   left += Exists(path);

@@ -18,7 +18,7 @@ import textwrap
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "wine", "harness"))
 
-from machine import host_path, registry_names  # noqa: E402
+from machine import PACKAGE_FILES, host_path, registry_names  # noqa: E402
 
 UNINSTALL = "hkey_local_machine\\software\\microsoft\\windows\\currentversion\\uninstall"
 
@@ -117,8 +117,7 @@ def registry_keys(text):
 
 
 def report(machine, install, profile, before):
-    package_names = {"readme.htm", "license", "marlith.exe", "marlsd.exe", "marlun.exe", "marlith.lnk"}
-    package_names |= {"pic%02d.rgb" % n for n in range(1, 27)} | {"snd%02d.wav" % n for n in range(1, 14)}
+    package_names = {path.split("\\")[-1].lower() for path in PACKAGE_FILES} | {"marlith.lnk"}
     removed, stayed = [], []
     for path, is_dir in before["paths"]:
         present = os.path.lexists(host_path(machine, path))

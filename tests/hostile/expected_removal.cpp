@@ -3,10 +3,10 @@
 // and remove it when Windows would let it go.
 #include "expected_removal.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "ascii_case.h"
+#include "package_items.h"
 
 namespace {
 
@@ -24,20 +24,12 @@ struct PackageRow {
 // The package's rows under the install directory, in the order the table runs
 // them; repeats are left out, they find nothing.
 std::vector<PackageRow> PackageRows() {
-  std::vector<PackageRow> rows = {
-      {Row::File, "\\doc\\README.HTM"}, {Row::File, "\\doc\\LICENSE"}, {Row::Directory, "\\doc"}};
-  char name[32];
-  for (int i = 1; i <= 26; ++i) {
-    std::snprintf(name, sizeof name, "\\data\\pic%02d.rgb", i);
-    rows.push_back({Row::File, name});
-  }
-  for (int i = 1; i <= 13; ++i) {
-    std::snprintf(name, sizeof name, "\\data\\snd%02d.wav", i);
-    rows.push_back({Row::File, name});
-  }
-  rows.push_back({Row::Directory, "\\data"});
-  for (const char* exe : {"\\marlith.exe", "\\marlsd.exe", "\\marlun.exe"}) {
-    rows.push_back({Row::File, exe});
+  std::vector<PackageRow> rows;
+  for (const char* item : kPackageItems) {
+    std::string suffix = std::string("\\") + item;
+    const bool directory = IsPackageDirectory(item);
+    if (directory) suffix.pop_back();
+    rows.push_back({directory ? Row::Directory : Row::File, suffix});
   }
   rows.push_back({Row::Directory, ""});
   return rows;

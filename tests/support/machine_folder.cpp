@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "ascii_case.h"
 #include "file_text.h"
+#include "package_items.h"
 
 namespace fs = std::filesystem;
 
@@ -83,19 +83,9 @@ std::string StandardRegistryText() {
 }
 
 std::vector<std::string> PackageFiles(const std::string& installDir) {
-  std::vector<std::string> files = {installDir + "\\doc\\README.HTM",
-                                    installDir + "\\doc\\LICENSE"};
-  char name[32];
-  for (int i = 1; i <= 26; ++i) {
-    std::snprintf(name, sizeof name, "\\data\\pic%02d.rgb", i);
-    files.push_back(installDir + name);
-  }
-  for (int i = 1; i <= 13; ++i) {
-    std::snprintf(name, sizeof name, "\\data\\snd%02d.wav", i);
-    files.push_back(installDir + name);
-  }
-  for (const char* exe : {"\\marlith.exe", "\\marlsd.exe", "\\marlun.exe"}) {
-    files.push_back(installDir + exe);
+  std::vector<std::string> files;
+  for (const char* item : kPackageItems) {
+    if (!IsPackageDirectory(item)) files.push_back(installDir + "\\" + item);
   }
   return files;
 }

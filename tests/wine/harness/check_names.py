@@ -1,20 +1,24 @@
 """The names of the passed checks in a run's report, scenario by scenario:
 each "ok" line without what an end state lists (and without the count of
-traced file calls). Given a second report, the
-names that one has and the other lacks. tests/wine/check_names.txt is such a
-report of names only.
+traced file calls). tests/wine/check_names.txt holds the checks the bash
+harness made before this one replaced it; every Wine run of all scenarios
+must still pass each of them (check_kept_names). Given a second report, the
+names that one has and the other lacks.
 
   python3 tests/wine/harness/check_names.py REPORT [OTHER_REPORT]
 """
 
 import collections
+import os
 import re
 import sys
 
+KEPT_NAMES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check_names.txt")
 
-def check_names(report):
+
+def check_names(lines):
     names = collections.Counter()
-    for line in open(report, encoding="utf-8", errors="replace"):
+    for line in lines:
         match = re.match(r"ok +(.*?)\n?$", line)
         if match:
             name = re.sub(r"(: end state).*", r"\1", match.group(1))
@@ -22,13 +26,30 @@ def check_names(report):
     return names
 
 
+def _read(report):
+    with open(report, encoding="utf-8", errors="replace") as lines:
+        return check_names(lines)
+
+
+def check_kept_names(results, kept=KEPT_NAMES):
+    """The report line: every check of the kept list passed in results (a
+    report's lines) as often as the list names it."""
+    listed = _read(kept)
+    missing = sorted((listed - check_names(results)).elements())
+    what = "each of the %d checks the bash harness made passed" % sum(listed.values())
+    if missing:
+        shown = missing[:12] + (["and %d more" % (len(missing) - 12)] if len(missing) > 12 else [])
+        return "FAIL check-names: %s (missing: %s)" % (what, "; ".join(shown))
+    return "ok   check-names: " + what
+
+
 def main(arguments):
-    first = check_names(arguments[0])
+    first = _read(arguments[0])
     if len(arguments) == 1:
         for name in sorted(first.elements()):
             print(name)
         return 0
-    second = check_names(arguments[1])
+    second = _read(arguments[1])
     scenarios = sorted(set(name.split(":")[0] for name in first + second))
     differ = 0
     for scenario in scenarios:

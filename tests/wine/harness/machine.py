@@ -21,14 +21,20 @@ import time
 READ_ONLY_DIRECTORY = "user.marlun.readonly"
 ROOT_NAMES = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
 
+PACKAGE_ITEMS_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support",
+                                  "package_items.inc")
+
+
+def _package_items(path=PACKAGE_ITEMS_LIST):
+    """The package's items below its install directory from the one list of
+    them (C string literals, one a line; a directory's ends in a backslash)."""
+    with open(path) as lines:
+        return [line.strip()[1:-2].replace("\\\\", "\\") for line in lines if line.startswith('"')]
+
+
 # The package's directories and files below its install directory.
-PACKAGE_DIRS = ["doc", "data"]
-PACKAGE_FILES = (
-    ["doc\\README.HTM", "doc\\LICENSE"]
-    + ["data\\pic%02d.rgb" % n for n in range(1, 27)]
-    + ["data\\snd%02d.wav" % n for n in range(1, 14)]
-    + ["marlith.exe", "marlsd.exe", "marlun.exe"]
-)
+PACKAGE_DIRS = [item[:-1] for item in _package_items() if item.endswith("\\")]
+PACKAGE_FILES = [item for item in _package_items() if not item.endswith("\\")]
 
 
 def uninstall_command(install):

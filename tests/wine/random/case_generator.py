@@ -335,6 +335,26 @@ def simpler_changes(case):
     return changes
 
 
+def shrink(case, differs, attempts_left):
+    """A case nearer the default for which differs(case, attempt) still holds,
+    and how many attempts it took: rounds of the simpler changes, each kept
+    when the difference stays, until a round changes nothing or attempts_left
+    are spent."""
+    attempts = 0
+    progress = True
+    while progress and attempts < attempts_left:
+        progress = False
+        for change in simpler_changes(case):
+            smaller = change(case)
+            if smaller is None or attempts >= attempts_left:
+                continue
+            attempts += 1
+            if differs(smaller, attempts):
+                case = smaller
+                progress = True
+    return case, attempts
+
+
 def describe(case):
     """The case in words: every field that differs from the standard install."""
     words = []

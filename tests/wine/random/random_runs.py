@@ -22,7 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 
 import case_generator  # noqa: E402
-from case_generator import describe, generate, simpler_changes  # noqa: E402
+from case_generator import describe, generate, shrink  # noqa: E402
 from case_machine import UNINSTALL_PARENT, base_listing, machine_of, registry_listing  # noqa: E402
 from intended_differences import explained, check_readme_table  # noqa: E402
 import machine as machine_writer  # noqa: E402
@@ -214,25 +214,16 @@ class Lane:
         return differences, wine, hosted, machine
 
     def shrink(self, case):
-        """A case nearer the default that still differs, and how many runs it
-        took: rounds of the simpler changes, each kept when the difference stays."""
-        attempts = 0
-        progress = True
-        while progress and attempts < SHRINK_ATTEMPTS:
-            progress = False
-            for change in simpler_changes(case):
-                smaller = change(case)
-                if smaller is None or attempts >= SHRINK_ATTEMPTS:
-                    continue
-                attempts += 1
-                found = self.differs(smaller)[0]
-                if os.environ.get("MARLUN_RANDOM_VERBOSE"):
-                    print("  shrink attempt %d: %s -> %s" % (
-                        attempts, "; ".join(describe(smaller)), found[:2]), file=sys.stderr, flush=True)
-                if found:
-                    case = smaller
-                    progress = True
-        return case, attempts
+        """A case nearer the default that still differs, and how many runs it took."""
+        verbose = os.environ.get("MARLUN_RANDOM_VERBOSE")
+
+        def still_differs(smaller, attempt):
+            found = self.differs(smaller)[0]
+            if verbose:
+                print("  shrink attempt %d: %s -> %s" % (
+                    attempt, "; ".join(describe(smaller)), found[:2]), file=sys.stderr, flush=True)
+            return bool(found)
+        return shrink(case, still_differs, SHRINK_ATTEMPTS)
 
 
 def state_text(state, install):
