@@ -18,6 +18,7 @@
 
 #include "files/file_call_observer.h"
 #include "folder_snapshot.h"
+#include "link_fixtures.h"
 #include "machine_folder.h"
 #include "removal_run.h"
 #include "run_context.h"
@@ -30,25 +31,10 @@ namespace {
 const char kInstall[] = "C:\\Apps\\Marlith";
 const char kProfile[] = "C:\\Users\\u1";
 const char kShortcut[] = "C:\\Users\\u1\\Desktop\\marlith.lnk";
-constexpr uid_t kUser = 1000;  // an ordinary account; root stands for Administrators
 
 void RunOver(const char* tail) {
   const RunContext context = BuildRunContext(tail);
   RunRemoval(context, ProgressSink{nullptr, [](void*, int) {}, [](void*) {}});
-}
-
-// A link at windowsPath to target (a host link text: "/Decoy" is C:\Decoy),
-// owned by root (an administrator's) or by an ordinary user.
-void MakeLink(MachineFolder& machine, const std::string& windowsPath, const std::string& target,
-              bool users) {
-  const std::string host = machine.HostPath(windowsPath);
-  fs::remove_all(host);
-  fs::create_directories(fs::path(host).parent_path());
-  fs::create_symlink(target, host);
-  // Without root, every link the test makes is already an ordinary user's.
-  if (users && geteuid() == 0) {
-    ASSERT_EQ(lchown(host.c_str(), kUser, kUser), 0) << host;
-  }
 }
 
 struct LinkCase {
@@ -150,40 +136,13 @@ TEST(LinkSafety, ARowsOwnTargetLinkGoesItself) {
   }
 }
 
-// data and a user's link to C:\Out\data, made side by side in the install
-// directory; Swap exchanges their names in one step.
-class SwappableData {
- public:
-  SwappableData() : profile_("USERPROFILE", kProfile) {
-    machine_.AddAll(PackageFiles(kInstall));
-    for (const std::string& path : PackageFiles("C:\\Out")) {
-      if (path.find("\\data\\") != std::string::npos) machine_.AddFile(path);
-    }
-    MakeLink(machine_, "C:\\Apps\\Marlith\\data.link", "/Out/data", true);
-    outside_ = FolderPaths(machine_.HostPath("C:\\Out"));
-  }
-
-  // Exchanges the names data and data.link; false when one is gone.
-  bool Swap() const {
-    const std::string dir = machine_.HostPath(kInstall);
-    return renameat2(AT_FDCWD, (dir + "/data").c_str(), AT_FDCWD, (dir + "/data.link").c_str(),
-                     RENAME_EXCHANGE) == 0;
-  }
-
-  bool OutsideUnchanged() const { return FolderPaths(machine_.HostPath("C:\\Out")) == outside_; }
-
- private:
-  MachineFolder machine_;
-  ScopedEnv profile_;
-  std::set<std::string> outside_;
-};
-
 // Another process swaps data and the link as fast as it can, all through
 // 200 runs: no run ever removes a file behind the link.
 TEST(LinkSafety, AFolderSwappedByAnotherProcessLeadsNowhere) {
   for (int run = 0; run < 200; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    SwappableData machine;
+    const ScopedEnv profile("USERPROFILE", kProfile);
+    SwappableData machine(true);
     const pid_t swapper = fork();
     ASSERT_GE(swapper, 0);
     if (swapper == 0) {

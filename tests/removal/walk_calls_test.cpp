@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "folder_snapshot.h"
+#include "link_fixtures.h"
 #include "link_safe_removal.h"
 #include "machine_folder.h"
 #include "removal_run.h"
@@ -29,25 +30,11 @@ namespace {
 
 const char kInstall[] = "C:\\Apps\\Marlith";
 const char kVolume[] = "\\Device\\HarddiskVolume3";
-constexpr uid_t kUser = 1000;  // an ordinary account; root stands for Administrators
 
 struct Row {
   std::string path;
   bool directory;
 };
-
-// A link at windowsPath to a host link text ("/Out" is C:\Out), owned by root
-// (as an administrator's) or by an ordinary user.
-void MakeLink(const MachineFolder& machine, const std::string& windowsPath,
-              const std::string& target, bool users) {
-  const std::string host = machine.HostPath(windowsPath);
-  fs::remove_all(host);
-  fs::create_directories(fs::path(host).parent_path());
-  fs::create_symlink(target, host);
-  if (users && geteuid() == 0) {
-    ASSERT_EQ(lchown(host.c_str(), kUser, kUser), 0) << host;
-  }
-}
 
 // Runs rows through one run's walk with the staged calls.
 void WalkRows(WalkStage& stage, const std::vector<Row>& rows, CharNextFunction next = CharNextA) {
@@ -63,32 +50,6 @@ void ExpectHandlesKept(const WalkStage& stage) {
   EXPECT_TRUE(stage.open.empty());
   EXPECT_FALSE(stage.foreignHandle);
 }
-
-// The package in C:\Apps\Marlith; beside data, a link data.link to C:\Out\data
-// holding files of the same names; Swap exchanges data and data.link.
-class SwappableData {
- public:
-  explicit SwappableData(bool usersLink) {
-    machine_.AddAll(PackageFiles(kInstall));
-    for (const std::string& path : PackageFiles("C:\\Out")) {
-      if (path.find("\\data\\") != std::string::npos) machine_.AddFile(path);
-    }
-    MakeLink(machine_, "C:\\Apps\\Marlith\\data.link", "/Out/data", usersLink);
-    outside_ = FolderPaths(machine_.HostPath("C:\\Out"));
-  }
-
-  void Swap() const {
-    const std::string dir = machine_.HostPath(kInstall);
-    renameat2(AT_FDCWD, (dir + "/data").c_str(), AT_FDCWD, (dir + "/data.link").c_str(),
-              RENAME_EXCHANGE);
-  }
-  bool OutsideUnchanged() const { return FolderPaths(machine_.HostPath("C:\\Out")) == outside_; }
-  const MachineFolder& Machine() const { return machine_; }
-
- private:
-  MachineFolder machine_;
-  std::set<std::string> outside_;
-};
 
 // Rows of data, of the install directory after them (which reuse what the
 // walk verified) and data itself.
