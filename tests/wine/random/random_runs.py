@@ -4,9 +4,10 @@ program, their end states compared. Started by tests/wine/run --random N
 (with the case in words, its shrunk form and both end states) and a summary.
 
 Each lane is a process of its own (harness/lanes.py) with a clone of the base
-prefix, its own Xvfb display and one persistent wineserver; a lane runs its cases one after another, putting its
-drive folder and the Uninstall key back to the base between them, so that
-only two short registry-tool starts and the probe cost Wine time per case.
+prefix, its own Xvfb display and one persistent wineserver; a lane runs its
+cases one after another, putting its drive folder and the Uninstall key back
+to the base between them, so that only two short registry-tool starts and the
+probe cost Wine time per case, and sends each case's report back.
 """
 
 import argparse
