@@ -419,17 +419,23 @@ def _decode(raw):
 
 
 def registry_names(raw):
-    """"key <full name>" and "value <full key name>|<name>" in lower case, from
-    a registry-editor file in UTF-8 or UTF-16 with BOM."""
+    """The labels of the keys and values of a registry-editor file in UTF-8
+    or UTF-16 with BOM, their names in lower case, keys by their full names."""
     names = set()
     key = None
     for line in _decode(raw).replace("\r", "").split("\n"):
         if line.startswith("["):
             key = line[1:].rstrip().rstrip("]").lower()
-            names.add("key " + key)
+            names.add(label(Item.key(key)))
         elif key is not None and line.startswith('"'):
-            names.add("value %s|%s" % (key, line[1:].split('"=', 1)[0].lower()))
+            names.add(label(Item.value(key, line[1:].split('"=', 1)[0].lower(), "")))
     return names
+
+
+def _registry_name(item):
+    """A key's or value's label as registry_names gives it."""
+    return label(dataclasses.replace(item, path=full_key_name(item.path).lower(),
+                                     name=item.name.lower() if item.name is not None else None))
 
 
 def items_present(machine, items):
@@ -445,10 +451,8 @@ def items_present(machine, items):
             found = os.path.isfile(host_path(machine, item.path))
         elif item.kind == "dir":
             found = os.path.isdir(host_path(machine, item.path))
-        elif item.kind == "key":
-            found = "key " + full_key_name(item.path).lower() in names
         else:
-            found = "value %s|%s" % (full_key_name(item.path).lower(), item.name.lower()) in names
+            found = _registry_name(item) in names
         if found:
             present.append(item)
     return present

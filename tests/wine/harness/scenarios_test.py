@@ -9,13 +9,16 @@ item comes from the one function for it.
 import ast
 import dataclasses
 import os
+import stat
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from machine import Item, Scenario, description_lines, description_text, end_state_line, label  # noqa: E402
+from machine import (Item, Scenario, description_lines, description_text, end_state_line, host_path,  # noqa: E402
+                     items_present, label, registry_text, write_files)
 import scenarios  # noqa: E402
 
 DIALOG_SIZE = (300, 120)
@@ -68,6 +71,23 @@ class Items(unittest.TestCase):
         self.assertEqual(scenario.links, (("C:\\l", "C:\\t"),))
         with self.assertRaises(dataclasses.FrozenInstanceError):
             scenario.tail = "C:\\other"
+
+    def test_a_hosted_machine_written_from_items_reads_back_as_those_items(self):
+        items = [Item.dir("C:\\a"), Item.file("C:\\a\\f", read_only=True), Item.key(KEY), Item.value(KEY, "N", 1),
+                 Item.value(KEY + "\\Sub", "S", "x")]
+        with tempfile.TemporaryDirectory() as folder:
+            write_files(folder, items)
+            with open(os.path.join(folder, "registry.reg"), "w", newline="") as out:
+                out.write(registry_text(items))
+            self.assertEqual(items_present(folder, items), items)
+            self.assertFalse(os.stat(host_path(folder, "C:\\a\\f")).st_mode & (stat.S_IWUSR | stat.S_IWGRP))
+            # Keys and values match in any case, by the root's short or full name.
+            other_case = [Item.key("hklm\\software\\X"), Item.value("HKEY_LOCAL_MACHINE\\SOFTWARE\\x", "n", 0)]
+            self.assertEqual(items_present(folder, other_case), other_case)
+            os.remove(host_path(folder, "C:\\a\\f"))
+            with open(os.path.join(folder, "registry.reg"), "w", newline="") as out:
+                out.write(registry_text(items[:3] + items[4:]))
+            self.assertEqual(items_present(folder, items), [items[0], items[2], items[4]])
 
     def test_the_end_state_names_kept_items_by_their_labels(self):
         items = [Item.dir("C:\\a"), Item.file("C:\\a\\f", read_only=True), Item.value(KEY, "N", 1)]
