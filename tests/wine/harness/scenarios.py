@@ -193,7 +193,7 @@ class ScenarioRecord:
     settings: Dict[str, Setting] = dataclasses.field(default_factory=dict)
 
 
-R = ScenarioRecord
+R = ScenarioRecord  # short, for the table alone
 SCENARIOS = [
     R("standard", "standard install, run from the install directory, OK clicked",
       start="install", kept=RUNNING, settings=dict(full=True, end="click")),

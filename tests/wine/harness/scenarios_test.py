@@ -150,6 +150,16 @@ class ScenarioTable(unittest.TestCase):
                 self.assertEqual([item for item in decoys if item not in scenario.kept], [])
                 self.assertNotIn("{", description_text(scenario), "a template left unfilled")
 
+    def test_a_long_install_directory_has_the_length_asked_for(self):
+        places = scenarios.Places(root="C:\\r", install="C:\\r\\Apps\\Marlith", elsewhere="", profile="", desktop="",
+                                  dialog=DIALOG_SIZE)
+        for length in (248, 259, 400):
+            with self.subTest(length):
+                folder = places.long_dir(length)
+                self.assertEqual(len(folder), length)
+                self.assertTrue(all(0 < len(name) <= 100 for name in folder.split("\\")[1:]), folder)
+        self.assertEqual(len(scenarios.scenario("long-paths", DIALOG_SIZE).tail), 248)
+
     def test_every_read_only_path_and_link_names_a_place_of_the_scenario(self):
         for record in scenarios.SCENARIOS:
             scenario = scenarios.build(record, DIALOG_SIZE)
