@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/file_identity.h"
 #include "core/host_shortfall.h"
 #include "core/lease_file_systems.h"
 #include "machine_folder.h"
@@ -210,7 +211,7 @@ TEST_P(InUseWays, AnotherProcessesImageIsNotDeleted) {
   struct stat running;
   ASSERT_EQ(stat(image.c_str(), &copy), 0);
   const std::string exe = "/proc/" + std::to_string(child) + "/exe";
-  while (stat(exe.c_str(), &running) != 0 || running.st_ino != copy.st_ino) usleep(1000);
+  while (stat(exe.c_str(), &running) != 0 || !SameFile(running, copy)) usleep(1000);
 
   SetLastError(ERROR_SUCCESS);
   EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\marlith.exe"));

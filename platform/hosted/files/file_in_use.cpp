@@ -15,14 +15,11 @@
 
 #include <string>
 
+#include "core/file_identity.h"
 #include "core/host_shortfall.h"
 #include "core/lease_file_systems.h"
 
 namespace {
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // fcntl locks of other processes (open-file-description locks report pid -1);
 // a probe that fails counts as a lock.

@@ -14,6 +14,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "core/file_identity.h"
 #include "files/in_use_host_calls.h"
 
 namespace {
@@ -93,9 +94,7 @@ Seen SameByStatx(const std::string& link, const struct stat& status) {
   if (g_inUseHostCalls.statx(AT_FDCWD, link.c_str(), AT_STATX_DONT_SYNC, STATX_INO, &found) != 0) {
     return Gone(errno) ? Seen::No : Seen::Unknown;
   }
-  const bool same = found.stx_ino == status.st_ino &&
-                    makedev(found.stx_dev_major, found.stx_dev_minor) == status.st_dev;
-  return same ? Seen::Yes : Seen::No;
+  return IdentityOf(found) == IdentityOf(status) ? Seen::Yes : Seen::No;
 }
 
 // Whether mount id of that process is on the file's device.

@@ -105,8 +105,7 @@ KeptFileState KeptState() {
   KeptFileState state;
   state.kept = g_kept.kept;
   state.missing = g_kept.missing;
-  state.device = g_kept.status.st_dev;
-  state.inode = g_kept.status.st_ino;
+  state.identity = IdentityOf(g_kept.status);
   state.size = g_kept.status.st_size;
   state.leaseHeld =
       g_kept.fd >= 0 && g_kept.leased && g_registrySyscalls.getLease(g_kept.fd) == F_RDLCK;
@@ -115,8 +114,7 @@ KeptFileState KeptState() {
 
 NamedFileState StateOf(const struct stat& status) {
   NamedFileState state;
-  state.device = status.st_dev;
-  state.inode = status.st_ino;
+  state.identity = IdentityOf(status);
   state.size = status.st_size;
   return state;
 }
@@ -243,7 +241,7 @@ KeptParseUse DecideKeptParse(const KeptFileState& kept, const NamedFileState& no
     return now.missing && kept.missing ? KeptParseUse::Reuse : KeptParseUse::ParseAnew;
   }
   if (now.size != kept.size) return KeptParseUse::ParseAnew;
-  const bool sameFile = now.device == kept.device && now.inode == kept.inode;
+  const bool sameFile = now.identity == kept.identity;
   return sameFile && kept.leaseHeld ? KeptParseUse::Reuse : KeptParseUse::CompareBytes;
 }
 
@@ -286,8 +284,7 @@ void FollowValueDeletion(uint32_t value, const RegistryEdit& edit, const struct 
                           : OpenWaitingForLeaseBreak(root, kRegistryFileName,
                                                      O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   struct stat status;
-  if (fd < 0 || g_registrySyscalls.fstat(fd, &status) != 0 || status.st_dev != written.st_dev ||
-      status.st_ino != written.st_ino) {
+  if (fd < 0 || g_registrySyscalls.fstat(fd, &status) != 0 || !SameFile(status, written)) {
     if (fd >= 0) close(fd);
     Forget();
     return;
