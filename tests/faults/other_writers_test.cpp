@@ -24,6 +24,7 @@
 
 #include "child_process.h"
 #include "core/file_identity.h"
+#include "core/file_lease.h"
 #include "file_text.h"
 #include "folder_listing.h"
 #include "machine_folder.h"
@@ -428,11 +429,11 @@ TEST(OtherWriters, AnotherProcesssLeaseIsWaitedForUntilItsBreak) {
     sigaddset(&breaks, SIGIO);
     sigprocmask(SIG_BLOCK, &breaks, nullptr);
     const int fd = open(path.c_str(), O_RDWR);
-    const char leased = fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+    const char leased = fd >= 0 && SetFileLease(fd, F_WRLCK) == 0 ? 'y' : 'n';
     if (write(ready[1], &leased, 1) != 1 || leased != 'y') return 1;
     int signalNumber = 0;
     sigwait(&breaks, &signalNumber);  // the break: let the lease go
-    fcntl(fd, F_SETLEASE, F_UNLCK);
+    SetFileLease(fd, F_UNLCK);
     return 0;
   });
   close(ready[1]);

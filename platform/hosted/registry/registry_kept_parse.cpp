@@ -10,13 +10,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <string>
 
-#include "core/lease_file_systems.h"
+#include "core/file_lease.h"
 #include "core/machine_root.h"
 #include "core/message_text.h"
 #include "registry/registry_memory.h"
@@ -47,7 +46,7 @@ bool g_reportedMalformed = false;  // the one line for a malformed file was writ
 void ReleaseLeaseOnBreak(int) {
   const int saved = errno;
   const int fd = g_leasedFd.load();
-  if (fd >= 0) fcntl(fd, F_SETLEASE, F_UNLCK);
+  if (fd >= 0) SetFileLease(fd, F_UNLCK);  // not the table's: a handler calls no stand-in
   errno = saved;
 }
 
@@ -82,12 +81,7 @@ void CloseKeptFile() {
 // no lease stands and the next call compares the bytes. Where a lease counts
 // for nothing (a FUSE view, a network file system) none is asked for.
 bool LeaseFile(int fd) {
-  struct statfs fileSystem;
-  if (g_registrySyscalls.fstatfs(fd, &fileSystem) != 0 ||
-      !LeaseCountsOn(static_cast<long long>(fileSystem.f_type))) {
-    return false;
-  }
-  if (!CatchLeaseBreaks()) return false;
+  if (!LeaseCountsFor(fd, g_registrySyscalls.fstatfs) || !CatchLeaseBreaks()) return false;
   g_leasedFd.store(fd);
   return g_registrySyscalls.setLease(fd, F_RDLCK) == 0;
 }
