@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 status=0
 expect() {  # expect WHAT ACTUAL EXPECTED
   if [ "$2" = "$3" ]; then return; fi
-  printf 'FAIL checks.sh: %s\n  got:      %s\n  expected: %s\n' "$1" "$2" "$3"
+  report_line 1 checks.sh "$1" "got '$2', expected '$3'"
   status=1
 }
 
