@@ -14,7 +14,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "core/file_identity.h"
 #include "files/in_use_host_calls.h"
 
 namespace {
@@ -152,7 +151,7 @@ Seen HasOpenDescriptor(const std::string& process, const struct stat& status) {
 Seen HasMapping(const std::string& process, const struct stat& status) {
   bool found = false;
   const int failed = ForEachLine(process + "/maps", [&](const char* line) {
-    found = MapsLineIsOf(line, status.st_dev, status.st_ino);
+    found = MapsLineIsOf(line, IdentityOf(status));
     return found;
   });
   if (found) return Seen::Yes;
@@ -194,13 +193,13 @@ bool MountinfoLineDevice(const char* line, unsigned long long mountId, unsigned*
 }
 
 // range, permissions, offset, major:minor (hex), inode.
-bool MapsLineIsOf(const char* line, dev_t device, ino_t inode) {
+bool MapsLineIsOf(const char* line, FileIdentity file) {
   unsigned deviceMajor = 0;
   unsigned deviceMinor = 0;
   unsigned long long mappedInode = 0;
   return sscanf(line, "%*s %*s %*s %x:%x %llu", &deviceMajor, &deviceMinor, &mappedInode) == 3 &&
-         mappedInode != 0 && mappedInode == inode && deviceMajor == major(device) &&
-         deviceMinor == minor(device);
+         mappedInode != 0 &&
+         FileIdentity{makedev(deviceMajor, deviceMinor), static_cast<ino_t>(mappedInode)} == file;
 }
 
 ProcessUse ScanProcesses(const struct stat& status, ScanFor what) {
