@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "core/file_identity.h"
 #include "failing_fsync.h"
 #include "file_text.h"
 #include "folder_listing.h"
@@ -209,14 +210,14 @@ TEST_F(RegistryFaults, ChangeInPlaceBetweenCallsIsSeen) {
   for (const int pauseMs : {0, 60}) {
     SCOPED_TRACE(pauseMs);
     machine_.WriteRegistry(original);
-    const ino_t inode = StatOf(RegistryPath()).st_ino;
+    const struct stat before = StatOf(RegistryPath());
     usleep(60 * 1000);
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &key),
               ERROR_SUCCESS);
     usleep(static_cast<useconds_t>(pauseMs) * 1000);
     std::ofstream(RegistryPath(), std::ios::binary | std::ios::trunc) << changed;
-    ASSERT_EQ(StatOf(RegistryPath()).st_ino, inode);
+    ASSERT_TRUE(SameFile(StatOf(RegistryPath()), before));
     EXPECT_EQ(RegDeleteValueA(key, "a01"), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteValueA(key, "z01"), ERROR_SUCCESS);
     RegCloseKey(key);
@@ -237,10 +238,10 @@ TEST_F(RegistryFaults, ChangeInPlaceAfterOwnChangeIsSeen) {
     const std::string renamed = "z0" + std::to_string(round % 3);
     ASSERT_EQ(RegDeleteValueA(key, "b00"), ERROR_SUCCESS);
     std::string changed = machine_.ReadRegistry();
-    const ino_t inode = StatOf(RegistryPath()).st_ino;
+    const struct stat before = StatOf(RegistryPath());
     changed.replace(changed.find("\"" + gone + "\""), 5, "\"" + renamed + "\"");
     std::ofstream(RegistryPath(), std::ios::binary | std::ios::trunc) << changed;
-    ASSERT_EQ(StatOf(RegistryPath()).st_ino, inode);
+    ASSERT_TRUE(SameFile(StatOf(RegistryPath()), before));
     EXPECT_EQ(RegDeleteValueA(key, gone.c_str()), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteValueA(key, renamed.c_str()), ERROR_SUCCESS);
     machine_.WriteRegistry(original);
@@ -256,7 +257,7 @@ TEST_F(RegistryFaults, FailingFsyncLeavesTheOldFile) {
   for (const FsyncTarget target : {FsyncTarget::RegularFile, FsyncTarget::Directory}) {
     SCOPED_TRACE(target == FsyncTarget::RegularFile ? "the new file" : "the folder");
     machine_.WriteRegistry(original);
-    const ino_t inode = StatOf(RegistryPath()).st_ino;
+    const struct stat before = StatOf(RegistryPath());
     const int failedBefore = FailedFsyncCount();
     {
       FailingFsync failing(target);
@@ -267,7 +268,7 @@ TEST_F(RegistryFaults, FailingFsyncLeavesTheOldFile) {
     }
     EXPECT_GE(FailedFsyncCount(), failedBefore + 2);
     EXPECT_EQ(machine_.ReadRegistry(), original);
-    EXPECT_EQ(StatOf(RegistryPath()).st_ino, inode);
+    EXPECT_TRUE(SameFile(StatOf(RegistryPath()), before));
     EXPECT_TRUE(LeftOverFiles(machine_).empty());
     EXPECT_EQ(DeleteFaultsValue("a02"), ERROR_SUCCESS) << "with flushes working again";
   }

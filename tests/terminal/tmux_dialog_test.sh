@@ -14,8 +14,9 @@ make_machine=$2
 work=$(mktemp -d /tmp/marlun-tmux-XXXXXX)
 socket="marlun-test-$$"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-# shellcheck source=checks.sh
-source "$(dirname "$0")/checks.sh"
+# shellcheck source=../lib/checks.sh
+source "$(dirname "$0")/../lib/checks.sh"
+check_start "terminal dialog" "$work"
 
 session=
 screen() { tmux_ capture-pane -p -t "$session"; }
@@ -151,4 +152,4 @@ for row in "unknown|TERM=marlun-no-such-terminal|(TERM=marlun-no-such-terminal)"
   check "$name TERM: status 0" test "$(status_of "$name")" = 0
 done
 
-finish_checks
+check_summary
