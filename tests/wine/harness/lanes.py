@@ -5,6 +5,7 @@ the files another lane is writing, and each sends its results back."""
 import multiprocessing
 import multiprocessing.connection
 import sys
+import threading
 
 
 def run_in_lanes(count, jobs, open_lane, run_job):
@@ -13,6 +14,9 @@ def run_in_lanes(count, jobs, open_lane, run_job):
     close() when not None), taking the next job not yet taken. Yields, as
     they come, ("job", job, result) and ("lane", number, why) for a lane that
     broke (its open_lane or a run_job raised, or it ended early)."""
+    if threading.active_count() != 1:
+        # A fork copies every file another thread has open, until the child's exec.
+        raise RuntimeError("lanes are forked before any thread starts (%d threads run)" % threading.active_count())
     context = multiprocessing.get_context("fork")
     taken = context.Value("q", 0)
     lanes = {}

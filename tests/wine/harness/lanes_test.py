@@ -80,6 +80,17 @@ class Lanes(unittest.TestCase):
         self.assertEqual(lanes[0][1], "ended with status 3")
         self.assertEqual(sorted(jobs), [job for job in JOBS if job != 5])
 
+    def test_no_lane_is_forked_while_another_thread_runs(self):
+        let_go = threading.Event()
+        waiting = threading.Thread(target=let_go.wait)
+        waiting.start()
+        try:
+            with self.assertRaisesRegex(RuntimeError, "before any thread starts"):
+                list(run_in_lanes(2, JOBS, Lane, run_job))
+        finally:
+            let_go.set()
+            waiting.join()
+
 
 if __name__ == "__main__":
     unittest.main()
