@@ -15,7 +15,8 @@ sleeping for a time. Each wait polls /proc every millisecond for up to 10 s.
                                         PID's standard output, behind all PID wrote
 
 Status 0 when the wait is met, 1 when PID has ended, 2 when 10 s went by, 3
-on bad use. /proc/PID/syscall needs the right to trace PID.
+on bad use or when /proc may not be read (/proc/PID/syscall needs the right
+to trace PID).
 """
 
 import array
@@ -36,14 +37,18 @@ class Ended(Exception):
     pass
 
 
+class Refused(Exception):
+    pass
+
+
 def _read(path):
     try:
         with open(path, encoding="ascii", errors="replace") as text:
             return text.read()
-    except FileNotFoundError as error:
+    except (FileNotFoundError, ProcessLookupError) as error:
         raise Ended() from error
-    except ProcessLookupError as error:
-        raise Ended() from error
+    except PermissionError as error:
+        raise Refused(path) from error
 
 
 def bytes_read(pid):
@@ -84,7 +89,8 @@ def unread_input(pid):
 
 
 # Asked in this order, so that the wait seen is one entered after the bytes
-# were read, and the program has acted on them when it waits again.
+# were read: the program has acted on them when it waits again. A key's bytes
+# reach the terminal in one write, so none of them comes after the look.
 def key_wait(pid, after, limit_ms):
     if bytes_read(pid) <= after or unread_input(pid) != 0:
         return False
@@ -133,6 +139,9 @@ def until(condition):
             time.sleep(0.001)
     except Ended:
         return 1
+    except Refused as refused:
+        print(f"input_wait: may not read {refused}", file=sys.stderr)
+        return 3
     return 0
 
 
@@ -142,7 +151,7 @@ def mark(pid, text):
     try:
         with open(f"/proc/{pid}/fd/1", "wb", buffering=0) as terminal:
             terminal.write(b"\033]2;" + text.encode("ascii") + b"\033\\")
-    except FileNotFoundError:
+    except OSError:
         return 1
     return 0
 
