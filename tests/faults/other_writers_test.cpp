@@ -23,6 +23,8 @@
 #include <string>
 
 #include "child_process.h"
+#include "core/file_identity.h"
+#include "core/file_lease.h"
 #include "file_text.h"
 #include "folder_listing.h"
 #include "machine_folder.h"
@@ -151,8 +153,8 @@ TEST(OtherWriters, ChangesBetweenCallsAreNeverUndone) {
   }
 }
 
-// Whether the process has a descriptor open on the file of that inode.
-bool HoldsFileOpen(pid_t pid, ino_t inode) {
+// Whether the process has a descriptor open on that file.
+bool HoldsFileOpen(pid_t pid, FileIdentity file) {
   const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
   DIR* fds = opendir(folder.c_str());
   bool holds = false;
@@ -161,25 +163,25 @@ bool HoldsFileOpen(pid_t pid, ino_t inode) {
     if (entry == nullptr) break;
     struct stat status;
     holds = entry->d_name[0] != '.' && stat((folder + "/" + entry->d_name).c_str(), &status) == 0 &&
-            status.st_ino == inode;
+            IdentityOf(status) == file;
   }
   if (fds != nullptr) closedir(fds);
   return holds;
 }
 
 // Waits until the child holds the file open, or has ended; false then.
-bool WaitUntilHolding(pid_t child, ino_t inode) {
+bool WaitUntilHolding(pid_t child, FileIdentity file) {
   for (;;) {
-    if (HoldsFileOpen(child, inode)) return true;
+    if (HoldsFileOpen(child, file)) return true;
     if (waitpid(child, nullptr, WNOHANG) != 0) return false;
     const timespec pause = {0, 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
 }
 
-ino_t InodeOf(int fd) {
+FileIdentity IdentityOf(int fd) {
   struct stat status;
-  return fstat(fd, &status) == 0 ? status.st_ino : 0;
+  return fstat(fd, &status) == 0 ? IdentityOf(status) : FileIdentity();
 }
 
 // A tool that holds the lock removes the lock file and makes it anew (a
@@ -210,14 +212,14 @@ TEST(OtherWriters, ALockFileMadeAnewWhileWaitingIsWaitedFor) {
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   ASSERT_EQ(flock(oldLock, LOCK_EX), 0);
   ASSERT_EQ(write(go[1], &byte, 1), 1);
-  ASSERT_TRUE(WaitUntilHolding(marlun, InodeOf(oldLock))) << "marlun waits on the old lock";
+  ASSERT_TRUE(WaitUntilHolding(marlun, IdentityOf(oldLock))) << "marlun waits on the old lock";
   ASSERT_EQ(unlink(lockPath.c_str()), 0);
   const int newLock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
   ASSERT_GE(newLock, 0);
   ASSERT_EQ(flock(newLock, LOCK_EX), 0);
   close(oldLock);
   // marlun now either waits on the new lock or, wrongly, went ahead.
-  const bool waits = WaitUntilHolding(marlun, InodeOf(newLock));
+  const bool waits = WaitUntilHolding(marlun, IdentityOf(newLock));
   EXPECT_TRUE(waits) << "marlun changed the file beside the holder of the new lock";
   // The holder of the new lock makes its change from what it read.
   const std::string read = machine.ReadRegistry();
@@ -427,11 +429,11 @@ TEST(OtherWriters, AnotherProcesssLeaseIsWaitedForUntilItsBreak) {
     sigaddset(&breaks, SIGIO);
     sigprocmask(SIG_BLOCK, &breaks, nullptr);
     const int fd = open(path.c_str(), O_RDWR);
-    const char leased = fd >= 0 && fcntl(fd, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+    const char leased = fd >= 0 && SetFileLease(fd, F_WRLCK) == 0 ? 'y' : 'n';
     if (write(ready[1], &leased, 1) != 1 || leased != 'y') return 1;
     int signalNumber = 0;
     sigwait(&breaks, &signalNumber);  // the break: let the lease go
-    fcntl(fd, F_SETLEASE, F_UNLCK);
+    SetFileLease(fd, F_UNLCK);
     return 0;
   });
   close(ready[1]);
@@ -497,7 +499,7 @@ namespace {
 
 // What a staged call of the registry's table does; one test at a time.
 std::string g_registryPath;  // the file the staged calls act on
-ino_t g_stagedInode = 0;     // fstat of this file grows it
+FileIdentity g_stagedFile;   // fstat of this file grows it
 int (*g_realFstat)(int, struct stat*) = nullptr;
 int (*g_realRenameat)(int, const char*, int, const char*) = nullptr;
 std::string g_otherText;  // what another tool puts in place right after our rename
@@ -506,8 +508,8 @@ std::string g_otherText;  // what another tool puts in place right after our ren
 // appends between marlun's look at the size and its read.
 int FstatThenGrow(int fd, struct stat* status) {
   const int answer = g_realFstat(fd, status);
-  if (answer == 0 && status->st_ino == g_stagedInode) {
-    g_stagedInode = 0;
+  if (answer == 0 && IdentityOf(*status) == g_stagedFile) {
+    g_stagedFile = FileIdentity();
     std::ofstream(g_registryPath, std::ios::binary | std::ios::app) << "\"New\"=\"n\"\r\n";
   }
   return answer;
@@ -555,7 +557,7 @@ TEST(OtherWriters, AFileThatGrowsWhileReadIsNotTheKeptOne) {
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
   struct stat status;
   ASSERT_EQ(stat(g_registryPath.c_str(), &status), 0);
-  g_stagedInode = status.st_ino;
+  g_stagedFile = IdentityOf(status);
   const LONG first = RegDeleteValueA(key, "Gone");
   EXPECT_NE(first, ERROR_SUCCESS);  // the file changed under the read: the call fails
   EXPECT_EQ(RegDeleteValueA(key, "Gone"), ERROR_SUCCESS);

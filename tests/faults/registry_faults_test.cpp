@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "core/file_identity.h"
 #include "failing_fsync.h"
 #include "file_text.h"
 #include "folder_listing.h"
@@ -227,13 +228,13 @@ TEST_F(RegistryFaults, ChangeInPlaceBetweenCallsIsSeen) {
                                    (moment % 2 == 1 ? ", just before " : ", just after ") +
                                    calls[static_cast<size_t>(moment - 1) / 2]);
     machine_.WriteRegistry(original);
-    const ino_t inode = StatOf(RegistryPath()).st_ino;
+    const struct stat before = StatOf(RegistryPath());
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &key),
               ERROR_SUCCESS);
     bool written = false;
     const auto writeInPlace = [&] {
       std::ofstream(RegistryPath(), std::ios::binary | std::ios::trunc) << changed;
-      written = StatOf(RegistryPath()).st_ino == inode;
+      written = SameFile(StatOf(RegistryPath()), before);
     };
     if (moment == 0) writeInPlace();
     StagedSyscalls::ActAt(moment, writeInPlace);
@@ -259,10 +260,10 @@ TEST_F(RegistryFaults, ChangeInPlaceAfterOwnChangeIsSeen) {
     const std::string renamed = "z0" + std::to_string(round % 3);
     ASSERT_EQ(RegDeleteValueA(key, "b00"), ERROR_SUCCESS);
     std::string changed = machine_.ReadRegistry();
-    const ino_t inode = StatOf(RegistryPath()).st_ino;
+    const struct stat before = StatOf(RegistryPath());
     changed.replace(changed.find("\"" + gone + "\""), 5, "\"" + renamed + "\"");
     std::ofstream(RegistryPath(), std::ios::binary | std::ios::trunc) << changed;
-    ASSERT_EQ(StatOf(RegistryPath()).st_ino, inode);
+    ASSERT_TRUE(SameFile(StatOf(RegistryPath()), before));
     EXPECT_EQ(RegDeleteValueA(key, gone.c_str()), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteValueA(key, renamed.c_str()), ERROR_SUCCESS);
     machine_.WriteRegistry(original);
@@ -278,7 +279,7 @@ TEST_F(RegistryFaults, FailingFsyncLeavesTheOldFile) {
   for (const FsyncTarget target : {FsyncTarget::RegularFile, FsyncTarget::Directory}) {
     SCOPED_TRACE(target == FsyncTarget::RegularFile ? "the new file" : "the folder");
     machine_.WriteRegistry(original);
-    const ino_t inode = StatOf(RegistryPath()).st_ino;
+    const struct stat before = StatOf(RegistryPath());
     const int failedBefore = FailedFsyncCount();
     {
       FailingFsync failing(target);
@@ -289,7 +290,7 @@ TEST_F(RegistryFaults, FailingFsyncLeavesTheOldFile) {
     }
     EXPECT_GE(FailedFsyncCount(), failedBefore + 2);
     EXPECT_EQ(machine_.ReadRegistry(), original);
-    EXPECT_EQ(StatOf(RegistryPath()).st_ino, inode);
+    EXPECT_TRUE(SameFile(StatOf(RegistryPath()), before));
     EXPECT_TRUE(LeftOverFiles(machine_).empty());
     EXPECT_EQ(DeleteFaultsValue("a02"), ERROR_SUCCESS) << "with flushes working again";
   }

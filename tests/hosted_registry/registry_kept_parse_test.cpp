@@ -16,8 +16,7 @@ namespace {
 KeptFileState Kept(ino_t inode, off_t size, bool leaseHeld) {
   KeptFileState kept;
   kept.kept = true;
-  kept.device = 8;
-  kept.inode = inode;
+  kept.identity = FileIdentity{8, inode};
   kept.size = size;
   kept.leaseHeld = leaseHeld;
   return kept;
@@ -32,8 +31,7 @@ KeptFileState KeptMissing() {
 
 NamedFileState Named(ino_t inode, off_t size, dev_t device = 8) {
   NamedFileState now;
-  now.device = device;
-  now.inode = inode;
+  now.identity = FileIdentity{device, inode};
   now.size = size;
   return now;
 }

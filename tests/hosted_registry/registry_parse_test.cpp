@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "core/file_identity.h"
 #include "folder_listing.h"
 #include "key_path.h"
 #include "machine_folder.h"
@@ -428,7 +429,7 @@ TEST(RegistryParse, EveryCallFailsOnAMalformedFileAndNeverRewritesIt) {
     EXPECT_EQ(machine.ReadRegistry(), bytes);
     struct stat after;
     ASSERT_EQ(stat((machine.Root() + "/registry.reg").c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_TRUE(SameFile(after, before));
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(FolderEntries(machine.Root()),

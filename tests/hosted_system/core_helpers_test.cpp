@@ -1,14 +1,20 @@
 // The stand-in's shared helpers at their edges: ASCII and code page case folding, the
-// little-endian reads and UTF-16 narrowing of its binary formats, and outside
-// text escaped for a message.
+// little-endian reads and UTF-16 narrowing of its binary formats, outside
+// text escaped for a message, and which file a status is of.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "core/ascii.h"
 #include "core/binary_text.h"
 #include "core/code_page.h"
+#include "core/file_identity.h"
 #include "core/message_text.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -112,6 +118,57 @@ TEST(CoreHelpers, EscapeOutsideTextForAMessage) {
     EscapeForMessage(row.text.c_str(), &out[0], row.size);
     EXPECT_EQ(std::string(out.c_str()), row.shown);
   }
+}
+
+// Two statuses are of one file when device and inode both match: a hard
+// link is the same file, another file is not, nor is the same inode number
+// on another device. statx's device, in major and minor, tells the same.
+TEST(CoreHelpers, SameFileByDeviceAndInode) {
+  const TempFolder folder("marlun-identity-");
+  const std::string file = folder.Path() + "/file";
+  const std::string link = folder.Path() + "/hard link";
+  const std::string other = folder.Path() + "/other";
+  std::ofstream(file) << "a";
+  std::ofstream(other) << "a";
+  ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+  struct stat original;
+  struct stat again;
+  struct stat linked;
+  struct stat another;
+  ASSERT_EQ(stat(file.c_str(), &original), 0);
+  ASSERT_EQ(stat(file.c_str(), &again), 0);
+  ASSERT_EQ(stat(link.c_str(), &linked), 0);
+  ASSERT_EQ(stat(other.c_str(), &another), 0);
+  struct stat otherDevice = original;
+  otherDevice.st_dev = makedev(major(original.st_dev), minor(original.st_dev) + 1);
+  struct stat otherMajor = original;
+  otherMajor.st_dev = makedev(major(original.st_dev) + 1, minor(original.st_dev));
+  const struct {
+    const char* name;
+    const struct stat& status;
+    bool same;
+  } cases[] = {
+      {"the same name again", again, true},
+      {"a hard link", linked, true},
+      {"another file", another, false},
+      {"the same inode on another device", otherDevice, false},
+      {"the same inode on another major device", otherMajor, false},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(SameFile(original, row.status), row.same);
+    EXPECT_EQ(SameFile(row.status, original), row.same);
+    EXPECT_EQ(IdentityOf(original) == IdentityOf(row.status), row.same);
+    EXPECT_EQ(IdentityOf(original) != IdentityOf(row.status), !row.same);
+    EXPECT_EQ(IdentityOf(original) < IdentityOf(row.status) ||
+                  IdentityOf(row.status) < IdentityOf(original),
+              !row.same);
+  }
+  struct statx found;
+  ASSERT_EQ(statx(AT_FDCWD, link.c_str(), 0, STATX_INO, &found), 0);
+  EXPECT_TRUE(IdentityOf(found) == IdentityOf(original));
+  found.stx_dev_minor += 1;
+  EXPECT_FALSE(IdentityOf(found) == IdentityOf(original));
 }
 
 }  // namespace

@@ -28,8 +28,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/file_identity.h"
+#include "core/file_lease.h"
 #include "core/host_shortfall.h"
-#include "core/lease_file_systems.h"
 #include "machine_folder.h"
 #include "temp_folder.h"
 #include "win32.h"
@@ -70,7 +71,7 @@ bool TakeLock(const std::string& hostPath, Lock lock) {
       return mmap(nullptr, 1, PROT_READ, MAP_SHARED, fd, 0) != MAP_FAILED && close(fd) == 0;
     case Lock::WriteLease:
       // Its break is signalled to the holder: ignored, the lease kept.
-      return signal(SIGIO, SIG_IGN) != SIG_ERR && fcntl(fd, F_SETLEASE, F_WRLCK) == 0;
+      return signal(SIGIO, SIG_IGN) != SIG_ERR && SetFileLease(fd, F_WRLCK) == 0;
     case Lock::NameOnly:
     case Lock::CurrentDirectory: break;
   }
@@ -211,7 +212,7 @@ TEST_P(InUseWays, AnotherProcessesImageIsNotDeleted) {
   struct stat running;
   ASSERT_EQ(stat(image.c_str(), &copy), 0);
   const std::string exe = "/proc/" + std::to_string(child) + "/exe";
-  for (int looks = 0; stat(exe.c_str(), &running) != 0 || running.st_ino != copy.st_ino; ++looks) {
+  for (int looks = 0; stat(exe.c_str(), &running) != 0 || !SameFile(running, copy); ++looks) {
     if (looks == 10000) {
       kill(child, SIGKILL);
       waitpid(child, nullptr, 0);
@@ -337,6 +338,18 @@ TEST(FileInUseTest, AHeldFileIsInUseWhereOneCheckAloneTells) {
   }
 }
 
+// A stand-in fstatfs that answers the type of the row being tried.
+long long g_fileSystemType = 0;
+int FileSystemOfTheRow(int, struct statfs* status) {
+  *status = {};
+  status->f_type = static_cast<decltype(status->f_type)>(g_fileSystemType);
+  return 0;
+}
+int FileSystemUnknown(int, struct statfs*) {
+  errno = EIO;
+  return -1;
+}
+
 TEST(FileInUseTest, LeasesCountOnlyOnFileSystemsThatBreakThemForEveryWriter) {
   const struct {
     const char* name;
@@ -351,14 +364,41 @@ TEST(FileInUseTest, LeasesCountOnlyOnFileSystemsThatBreakThemForEveryWriter) {
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(LeaseCountsOn(row.type), row.counts);
+    g_fileSystemType = row.type;
+    EXPECT_EQ(LeaseCountsFor(0, FileSystemOfTheRow), row.counts);
   }
+  // A file system that can't be told counts for nothing.
+  g_fileSystemType = EXT4_SUPER_MAGIC;
+  EXPECT_FALSE(LeaseCountsFor(0, FileSystemUnknown));
+}
+
+// The one lease call of the stand-in sets a lease that the one read of it
+// finds, and lets it go again.
+TEST(FileInUseTest, TheLeaseCallsSetAndReadOneLease) {
+  const TempFolder folder("marlun-lease-");
+  const std::string path = folder.Path() + "/leased";
+  std::ofstream(path) << "a";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  if (!LeaseCountsFor(fd, ::fstatfs)) {
+    close(fd);
+    GTEST_SKIP() << "no lease counts on this file system";
+  }
+  EXPECT_EQ(FileLeaseOf(fd), F_UNLCK);
+  ASSERT_EQ(SetFileLease(fd, F_RDLCK), 0) << strerror(errno);
+  EXPECT_EQ(FileLeaseOf(fd), F_RDLCK);
+  EXPECT_EQ(SetFileLease(fd, F_UNLCK), 0);
+  EXPECT_EQ(FileLeaseOf(fd), F_UNLCK);
+  EXPECT_EQ(SetFileLease(-1, F_RDLCK), -1);
+  EXPECT_EQ(FileLeaseOf(-1), -1);
+  close(fd);
 }
 
 // The probe's own lease, broken by another process's open while it stands:
 // the break's signal must not end the program (SIGIO's default would).
 std::string g_breakPath;
 int LeaseBrokenAtOnce(int fd, int type) {
-  const int result = fcntl(fd, F_SETLEASE, type);
+  const int result = SetFileLease(fd, type);
   if (result == 0 && type == F_WRLCK) {
     const pid_t child = fork();
     if (child == 0) {

@@ -11,5 +11,7 @@ scripts=()
 for file in scripts/* scripts/lib/*.sh tests/**/*.sh; do
   [ -f "$file" ] && scripts+=("$file")
 done
+# shellcheck source=../lib/checks.sh
+source tests/lib/checks.sh
 shellcheck -x "${scripts[@]}"
-echo "shellcheck: ${#scripts[@]} scripts, no finding"
+report_line 0 shellcheck "${#scripts[@]} scripts, no finding"

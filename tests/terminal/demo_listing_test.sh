@@ -18,23 +18,22 @@ printf '\r' | MARLUN_MACHINE="$machine/m" USERPROFILE="$profile" "$marlun" "$ins
 python3 -B "$listing" report "$machine/m" "$install" "$profile" "$machine/before.json" >"$machine/listing.txt"
 cat "$machine/listing.txt"
 
-failed=0
-expect() {
-  if "${@:2}"; then echo "ok   demo listing: $1"; else echo "FAIL demo listing: $1"; failed=1; fi
-}
+# shellcheck source=../lib/checks.sh
+source "$(dirname "$0")/../lib/checks.sh"
+check_start "demo listing" "$machine"
 rows=$(wc -l <"$machine/listing.txt")
 widest=$(awk '{ if (length($0) > w) w = length($0) } END { print w + 0 }' "$machine/listing.txt")
-expect "fits 30 rows ($rows)" test "$rows" -le 30
-expect "fits 79 columns ($widest)" test "$widest" -le 79
-expect "the counts come first" grep -qE '^  removed 46 files and folders, and 1 key' <(sed -n 3p "$machine/listing.txt")
-expect "stayed: 3 and the other program's key" grep -qE '^  stayed  3 files and folders .*, 1 key$' "$machine/listing.txt"
+check "fits 30 rows ($rows)" test "$rows" -le 30
+check "fits 79 columns ($widest)" test "$widest" -le 79
+check "the counts come first" grep -qE '^  removed 46 files and folders, and 1 key' <(sed -n 3p "$machine/listing.txt")
+check "stayed: 3 and the other program's key" grep -qE '^  stayed  3 files and folders .*, 1 key$' "$machine/listing.txt"
 # No host path: no drive folder, no slash but in the name of the docs' file.
-# shellcheck disable=SC2317  # called through expect
+# shellcheck disable=SC2317  # called through check
 windows_paths_only() { ! grep -v "docs/deploying.md" "$machine/listing.txt" | grep -q 'drive_\|/'; }
-expect "Windows paths only" windows_paths_only
-expect "numbered files as runs" grep -qF 'C:\Program Files\Marlith\data\pic01.rgb to pic26.rgb (26 files)' "$machine/listing.txt"
-expect "the user's file stayed, and why" grep -qxF "      not one of the package's files" \
+check "Windows paths only" windows_paths_only
+check "numbered files as runs" grep -qF 'C:\Program Files\Marlith\data\pic01.rgb to pic26.rgb (26 files)' "$machine/listing.txt"
+check "the user's file stayed, and why" grep -qxF "      not one of the package's files" \
   <(grep -A1 -xF '  C:\Program Files\Marlith\data\my notes.txt' "$machine/listing.txt")
-expect "what stays on Windows, and why" grep -qF "a running program's own file can't be deleted" \
+check "what stays on Windows, and why" grep -qF "a running program's own file can't be deleted" \
   <(tr '\n' ' ' <"$machine/listing.txt")
-exit "$failed"
+check_summary

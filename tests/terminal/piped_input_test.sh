@@ -9,8 +9,9 @@ marlun=$1
 make_machine=$2
 work=$(mktemp -d /tmp/marlun-piped-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-# shellcheck source=checks.sh
-source "$(dirname "$0")/checks.sh"
+# shellcheck source=../lib/checks.sh
+source "$(dirname "$0")/../lib/checks.sh"
+check_start "piped input" "$work"
 
 # run NAME INPUT: runs marlun on a fresh sample machine with INPUT on stdin.
 run() {
@@ -79,4 +80,4 @@ status=$?
 check "non-blocking input: Enter sent while waiting gives status 0" [ "$status" -eq 0 ]
 check "non-blocking input: nothing on stderr" test ! -s "$work/nonblocking.err"
 
-finish_checks
+check_summary

@@ -14,8 +14,9 @@ make_machine=$2
 work=$(mktemp -d /tmp/marlun-tmux-XXXXXX)
 socket="marlun-test-$$"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-# shellcheck source=checks.sh
-source "$(dirname "$0")/checks.sh"
+# shellcheck source=../lib/checks.sh
+source "$(dirname "$0")/../lib/checks.sh"
+check_start "terminal dialog" "$work"
 
 session=
 screen() { tmux_ capture-pane -p -t "$session"; }
@@ -40,18 +41,17 @@ marlun_pid() {
 stage() { python3 "$(dirname "$0")/input_wait.py" "$@"; }
 bytes_read() { stage bytes-read "$(marlun_pid)" 2>/dev/null || echo 0; }
 titled() { [ "$(tmux_ display -p -t "$session" '#{pane_title}')" = "$1" ]; }
-marks=0
 
 # settled BYTES: marlun has read more than BYTES bytes in all, acted on them
 # and waits for the next key (the screen's wait looks at signals every
-# 100 ms); a title set through its terminal behind all it drew has reached
-# the pane, so the pane shows what it drew.
+# 100 ms); a title, new each time, set through its terminal behind all it
+# drew has reached the pane, so the pane shows what it drew.
 settled() {
-  local pid
+  local pid mark
   pid=$(marlun_pid)
   [ -n "$pid" ] && stage key-wait "$pid" "$1" 100 || return 1
-  marks=$((marks + 1))
-  stage mark "$pid" "marlun-test-$marks" && wait_for titled "marlun-test-$marks"
+  mark="marlun-test-$(date +%s%N)"
+  stage mark "$pid" "$mark" && wait_for titled "$mark"
 }
 
 lock_holder=
@@ -171,4 +171,4 @@ for row in "unknown|TERM=marlun-no-such-terminal|(TERM=marlun-no-such-terminal)"
   check "$name TERM: status 0" test "$(status_of "$name")" = 0
 done
 
-finish_checks
+check_summary

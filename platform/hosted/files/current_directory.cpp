@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/file_identity.h"
 #include "core/machine_root.h"
 #include "files/drive_folder.h"
 
@@ -21,13 +22,8 @@ namespace {
 
 struct DriveIdentity {
   char drive;
-  dev_t device;
-  ino_t inode;
+  FileIdentity folder;
 };
-
-bool Same(const struct stat& status, dev_t device, ino_t inode) {
-  return status.st_dev == device && status.st_ino == inode;
-}
 
 // The drive folders of the machine, each looked up by its one name: the
 // machine folder is never listed, so thousands of entries beside the drives
@@ -43,7 +39,7 @@ std::vector<DriveIdentity> DriveIdentities(int root) {
     }
     const HostFd driveFolder = OpenDriveFolder(drive);
     if (driveFolder.valid() && fstat(driveFolder.get(), &status) == 0) {
-      drives.push_back({drive, status.st_dev, status.st_ino});
+      drives.push_back({drive, IdentityOf(status)});
     }
   }
   return drives;
@@ -66,8 +62,7 @@ std::string NameOf(int dir, const struct stat& child) {
       continue;
     }
     struct stat status;
-    if (fstatat(dir, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        Same(status, child.st_dev, child.st_ino)) {
+    if (fstatat(dir, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(status, child)) {
       found = entry->d_name;
       break;
     }
@@ -85,7 +80,7 @@ bool WalkUpToADrive(const std::vector<DriveIdentity>& drives, char* drive,
   if (!dir.valid() || fstat(dir.get(), &status) != 0) return false;
   for (;;) {
     for (const DriveIdentity& identity : drives) {
-      if (Same(status, identity.device, identity.inode)) {
+      if (IdentityOf(status) == identity.folder) {
         *drive = identity.drive;
         return true;
       }
@@ -93,7 +88,7 @@ bool WalkUpToADrive(const std::vector<DriveIdentity>& drives, char* drive,
     HostFd parent(openat(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat parentStatus;
     if (!parent.valid() || fstat(parent.get(), &parentStatus) != 0) return false;
-    if (Same(parentStatus, status.st_dev, status.st_ino)) return false;  // the host's root
+    if (SameFile(parentStatus, status)) return false;  // the host's root
     below->push_back(status);
     dir = std::move(parent);
     status = parentStatus;

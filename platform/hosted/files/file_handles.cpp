@@ -23,8 +23,6 @@
 
 namespace {
 
-using FileIdentity = std::pair<dev_t, ino_t>;
-
 // Where a file whose deletion is pending goes at its last close.
 struct PendingDeletion {
   HostFd parent;
@@ -38,12 +36,12 @@ std::set<HostedFile*>
 std::map<FileIdentity, PendingDeletion> g_pending;  // under g_handlesMutex too
 
 bool SameFile(const HostedFile& file, const struct stat& status) {
-  return file.device == status.st_dev && file.inode == status.st_ino;
+  return file.identity == IdentityOf(status);
 }
 
 // Under g_handlesMutex.
 DWORD RefusalByHandlesLocked(const struct stat& status, DWORD access, DWORD share) {
-  if (g_pending.count(FileIdentity(status.st_dev, status.st_ino)) != 0) return ERROR_ACCESS_DENIED;
+  if (g_pending.count(IdentityOf(status)) != 0) return ERROR_ACCESS_DENIED;
   for (const HostedFile* held : g_handles) {
     if (SameFile(*held, status) && !SharesWith(access, share, held->access, held->share)) {
       return ERROR_SHARING_VIOLATION;
@@ -68,13 +66,12 @@ bool IsBelow(const HostedFile& file, const struct stat& directory) {
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     struct stat here;
     if (!folder.valid() || fstat(folder.get(), &here) != 0) return true;
-    if (here.st_dev == directory.st_dev && here.st_ino == directory.st_ino) return true;
-    if (here.st_dev == root.st_dev && here.st_ino == root.st_ino) return false;
+    if (SameFile(here, directory)) return true;
+    if (SameFile(here, root)) return false;
     folder = HostFd(openat(folder.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
     struct stat above;
     // Above the host's root, no longer inside the drive: can't be told.
-    if (!folder.valid() || fstat(folder.get(), &above) != 0 ||
-        (above.st_dev == here.st_dev && above.st_ino == here.st_ino)) {
+    if (!folder.valid() || fstat(folder.get(), &above) != 0 || SameFile(above, here)) {
       return true;
     }
   }
@@ -86,7 +83,7 @@ bool IsBelow(const HostedFile& file, const struct stat& directory) {
 void DeleteAtLastClose(const FileIdentity& identity, const PendingDeletion& pending) {
   struct stat now;
   if (fstatat(pending.parent.get(), pending.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-      FileIdentity(now.st_dev, now.st_ino) != identity) {
+      IdentityOf(now) != identity) {
     return;
   }
   unlinkat(pending.parent.get(), pending.name.c_str(), pending.directory ? AT_REMOVEDIR : 0);
@@ -120,7 +117,7 @@ std::string WhereInDrive(const HostedFile& file) {
   struct stat found;
   struct stat held;
   if (!now.valid() || fstat(now.get(), &found) != 0 || fstat(file.entry.get(), &held) != 0 ||
-      found.st_dev != held.st_dev || found.st_ino != held.st_ino) {
+      !SameFile(found, held)) {
     return DescriptorPathInDrive(file);
   }
   return file.path.empty() ? std::string() : "/" + file.path;
@@ -194,7 +191,7 @@ bool HasOpenHandleBelow(const struct stat& directory) {
 
 void SetDeletePending(const HostedFile& file, bool pending) {
   std::lock_guard<std::mutex> hold(g_handlesMutex);
-  const FileIdentity identity(file.device, file.inode);
+  const FileIdentity identity = file.identity;
   if (!pending) {
     g_pending.erase(identity);
     return;
@@ -237,8 +234,7 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD access, DWORD share, LPSECURITY
   if (error == ERROR_SUCCESS) {
     file->access = access;
     file->share = share;
-    file->device = status.st_dev;
-    file->inode = status.st_ino;
+    file->identity = IdentityOf(status);
     std::lock_guard<std::mutex> hold(g_handlesMutex);
     error = RefusalByHandlesLocked(status, access, share);
     if (error == ERROR_SUCCESS) g_handles.insert(file);
@@ -258,12 +254,12 @@ BOOL WINAPI CloseHandle(HANDLE object) {
   if (file == nullptr) return FALSE;
   std::lock_guard<std::mutex> hold(g_handlesMutex);
   g_handles.erase(file);
-  const FileIdentity identity(file->device, file->inode);
+  const FileIdentity identity = file->identity;
   delete file;
   const auto pending = g_pending.find(identity);
   if (pending == g_pending.end()) return TRUE;
   for (const HostedFile* other : g_handles) {
-    if (FileIdentity(other->device, other->inode) == identity) return TRUE;
+    if (other->identity == identity) return TRUE;
   }
   DeleteAtLastClose(identity, pending->second);
   g_pending.erase(pending);

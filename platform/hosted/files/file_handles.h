@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/file_identity.h"
 #include "files/drive_folder.h"
 #include "win32_base.h"
 
@@ -25,8 +26,7 @@ struct HostedFile {
   DWORD attributes = 0;
   DWORD access = 0;  // as asked of CreateFileA
   DWORD share = 0;
-  dev_t device = 0;  // the entry's identity, for the other handles of the same file
-  ino_t inode = 0;
+  FileIdentity identity;  // the entry's, for the other handles of the same file
 };
 
 // The open file a handle stands for, or null (SetLastError) for anything else.

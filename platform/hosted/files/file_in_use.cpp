@@ -15,14 +15,11 @@
 
 #include <string>
 
+#include "core/file_identity.h"
+#include "core/file_lease.h"
 #include "core/host_shortfall.h"
-#include "core/lease_file_systems.h"
 
 namespace {
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // fcntl locks of other processes (open-file-description locks report pid -1);
 // a probe that fails counts as a lock.
@@ -50,18 +47,11 @@ bool HasForeignFlock(int fd) {
   return true;
 }
 
-// Whether the file's file system breaks a lease for every writer.
-bool LeaseCounts(int fd) {
-  struct statfs fileSystem;
-  return g_inUseHostCalls.fstatfs(fd, &fileSystem) == 0 &&
-         LeaseCountsOn(static_cast<long long>(fileSystem.f_type));
-}
-
 // A write lease taken and let go at once. Another process opening the file in
 // between breaks it, which signals us: SIGURG, ignored by default, instead of
 // SIGIO, which would end the process.
 LeaseAnswer TryWriteLease(int fd) {
-  if (!LeaseCounts(fd)) return LeaseAnswer::Unavailable;
+  if (!LeaseCountsFor(fd, g_inUseHostCalls.fstatfs)) return LeaseAnswer::Unavailable;
   if (fcntl(fd, F_SETSIG, SIGURG) != 0) return LeaseAnswer::Unavailable;
   if (g_inUseHostCalls.setLease(fd, F_WRLCK) == 0) {
     g_inUseHostCalls.setLease(fd, F_UNLCK);

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include "core/file_identity.h"
 #include "files/current_directory.h"
 #include "files/drive_folder.h"
 #include "files/file_call_observer.h"
@@ -55,7 +56,7 @@ DWORD MoveOnMachine(LPCSTR from, LPCSTR to) {
   struct stat sourceRoot;
   struct stat targetRoot;
   if (fstat(entry.drive.get(), &sourceRoot) != 0 || fstat(parent.drive.get(), &targetRoot) != 0 ||
-      sourceRoot.st_dev != targetRoot.st_dev || sourceRoot.st_ino != targetRoot.st_ino) {
+      !SameFile(sourceRoot, targetRoot)) {
     return ERROR_NOT_SAME_DEVICE;
   }
   HostFd folder(OpenDriveEntry(parent, O_PATH | O_DIRECTORY));

@@ -9,6 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "core/file_identity.h"
 #include "core/host_shortfall.h"
 #include "files/current_directory.h"
 #include "files/drive_folder.h"
@@ -142,8 +143,7 @@ DWORD RefusalToDeleteHeld(const HostedFile& file) {
   struct stat held;
   if ((FileAccessOf(file.access) & DELETE) == 0 || !file.parent.valid() ||
       fstatat(file.parent.get(), file.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
-      fstat(file.entry.get(), &held) != 0 || now.st_dev != held.st_dev ||
-      now.st_ino != held.st_ino) {
+      fstat(file.entry.get(), &held) != 0 || !SameFile(now, held)) {
     return ERROR_ACCESS_DENIED;
   }
   if (S_ISDIR(now.st_mode)) {

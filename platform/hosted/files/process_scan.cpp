@@ -93,9 +93,7 @@ Seen SameByStatx(const std::string& link, const struct stat& status) {
   if (g_inUseHostCalls.statx(AT_FDCWD, link.c_str(), AT_STATX_DONT_SYNC, STATX_INO, &found) != 0) {
     return Gone(errno) ? Seen::No : Seen::Unknown;
   }
-  const bool same = found.stx_ino == status.st_ino &&
-                    makedev(found.stx_dev_major, found.stx_dev_minor) == status.st_dev;
-  return same ? Seen::Yes : Seen::No;
+  return IdentityOf(found) == IdentityOf(status) ? Seen::Yes : Seen::No;
 }
 
 // Whether mount id of that process is on the file's device.
@@ -153,7 +151,7 @@ Seen HasOpenDescriptor(const std::string& process, const struct stat& status) {
 Seen HasMapping(const std::string& process, const struct stat& status) {
   bool found = false;
   const int failed = ForEachLine(process + "/maps", [&](const char* line) {
-    found = MapsLineIsOf(line, status.st_dev, status.st_ino);
+    found = MapsLineIsOf(line, IdentityOf(status));
     return found;
   });
   if (found) return Seen::Yes;
@@ -195,13 +193,13 @@ bool MountinfoLineDevice(const char* line, unsigned long long mountId, unsigned*
 }
 
 // range, permissions, offset, major:minor (hex), inode.
-bool MapsLineIsOf(const char* line, dev_t device, ino_t inode) {
+bool MapsLineIsOf(const char* line, FileIdentity file) {
   unsigned deviceMajor = 0;
   unsigned deviceMinor = 0;
   unsigned long long mappedInode = 0;
   return sscanf(line, "%*s %*s %*s %x:%x %llu", &deviceMajor, &deviceMinor, &mappedInode) == 3 &&
-         mappedInode != 0 && mappedInode == inode && deviceMajor == major(device) &&
-         deviceMinor == minor(device);
+         mappedInode != 0 &&
+         FileIdentity{makedev(deviceMajor, deviceMinor), static_cast<ino_t>(mappedInode)} == file;
 }
 
 ProcessUse ScanProcesses(const struct stat& status, ScanFor what) {

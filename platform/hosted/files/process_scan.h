@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "core/file_identity.h"
+
 // A three-way answer: a check that can't answer says so.
 enum class Seen { No, Yes, Unknown };
 
@@ -54,7 +56,7 @@ FdInfo ParseFdInfo(const char* text);
 bool MountinfoLineDevice(const char* line, unsigned long long mountId, unsigned* major,
                          unsigned* minor);
 
-// Whether one line of /proc/PID/maps maps the file of that device and inode.
-bool MapsLineIsOf(const char* line, dev_t device, ino_t inode);
+// Whether one line of /proc/PID/maps maps that file.
+bool MapsLineIsOf(const char* line, FileIdentity file);
 
 #endif

@@ -10,13 +10,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <string>
 
-#include "core/lease_file_systems.h"
+#include "core/file_lease.h"
 #include "core/machine_root.h"
 #include "core/message_text.h"
 #include "registry/registry_memory.h"
@@ -47,7 +46,7 @@ bool g_reportedMalformed = false;  // the one line for a malformed file was writ
 void ReleaseLeaseOnBreak(int) {
   const int saved = errno;
   const int fd = g_leasedFd.load();
-  if (fd >= 0) fcntl(fd, F_SETLEASE, F_UNLCK);
+  if (fd >= 0) SetFileLease(fd, F_UNLCK);  // not the table's: a handler calls no stand-in
   errno = saved;
 }
 
@@ -82,12 +81,7 @@ void CloseKeptFile() {
 // no lease stands and the next call compares the bytes. Where a lease counts
 // for nothing (a FUSE view, a network file system) none is asked for.
 bool LeaseFile(int fd) {
-  struct statfs fileSystem;
-  if (g_registrySyscalls.fstatfs(fd, &fileSystem) != 0 ||
-      !LeaseCountsOn(static_cast<long long>(fileSystem.f_type))) {
-    return false;
-  }
-  if (!CatchLeaseBreaks()) return false;
+  if (!LeaseCountsFor(fd, g_registrySyscalls.fstatfs) || !CatchLeaseBreaks()) return false;
   g_leasedFd.store(fd);
   return g_registrySyscalls.setLease(fd, F_RDLCK) == 0;
 }
@@ -105,8 +99,7 @@ KeptFileState KeptState() {
   KeptFileState state;
   state.kept = g_kept.kept;
   state.missing = g_kept.missing;
-  state.device = g_kept.status.st_dev;
-  state.inode = g_kept.status.st_ino;
+  state.identity = IdentityOf(g_kept.status);
   state.size = g_kept.status.st_size;
   state.leaseHeld =
       g_kept.fd >= 0 && g_kept.leased && g_registrySyscalls.getLease(g_kept.fd) == F_RDLCK;
@@ -115,8 +108,7 @@ KeptFileState KeptState() {
 
 NamedFileState StateOf(const struct stat& status) {
   NamedFileState state;
-  state.device = status.st_dev;
-  state.inode = status.st_ino;
+  state.identity = IdentityOf(status);
   state.size = status.st_size;
   return state;
 }
@@ -243,7 +235,7 @@ KeptParseUse DecideKeptParse(const KeptFileState& kept, const NamedFileState& no
     return now.missing && kept.missing ? KeptParseUse::Reuse : KeptParseUse::ParseAnew;
   }
   if (now.size != kept.size) return KeptParseUse::ParseAnew;
-  const bool sameFile = now.device == kept.device && now.inode == kept.inode;
+  const bool sameFile = now.identity == kept.identity;
   return sameFile && kept.leaseHeld ? KeptParseUse::Reuse : KeptParseUse::CompareBytes;
 }
 
@@ -286,8 +278,7 @@ void FollowValueDeletion(uint32_t value, const RegistryEdit& edit, const struct 
                           : OpenWaitingForLeaseBreak(root, kRegistryFileName,
                                                      O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   struct stat status;
-  if (fd < 0 || g_registrySyscalls.fstat(fd, &status) != 0 || status.st_dev != written.st_dev ||
-      status.st_ino != written.st_ino) {
+  if (fd < 0 || g_registrySyscalls.fstat(fd, &status) != 0 || !SameFile(status, written)) {
     if (fd >= 0) close(fd);
     Forget();
     return;

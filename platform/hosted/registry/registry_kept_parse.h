@@ -12,6 +12,7 @@
 
 #include <mutex>
 
+#include "core/file_identity.h"
 #include "registry/registry_edit.h"
 #include "registry/registry_parse.h"
 #include "registry/registry_store.h"
@@ -46,16 +47,14 @@ void ForgetKeptRegistry();
 struct KeptFileState {
   bool kept = false;     // a parse is kept
   bool missing = false;  // of no file at all: the empty registry
-  dev_t device = 0;
-  ino_t inode = 0;
+  FileIdentity identity;
   off_t size = 0;
   bool leaseHeld = false;  // the read lease taken before its bytes were read still stands
 };
 
 struct NamedFileState {
   bool missing = false;  // no file bears the name
-  dev_t device = 0;
-  ino_t inode = 0;
+  FileIdentity identity;
   off_t size = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "core/file_identity.h"
 #include "core/host_shortfall.h"
 #include "core/machine_root.h"
 #include "core/termination_signals.h"
@@ -37,10 +38,6 @@ struct HeldName {
   HeldName& operator=(const HeldName&) = delete;
   int fd;
 };
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "core/file_identity.h"
 #include "core/machine_root.h"
 #include "registry/registry_open.h"
 #include "registry/registry_syscalls.h"
@@ -133,8 +134,7 @@ void CopyAttributes(int root, const struct stat& old, int to) {
                                             O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   struct stat status;
   if (from < 0) return;
-  if (g_registrySyscalls.fstat(from, &status) == 0 && status.st_dev == old.st_dev &&
-      status.st_ino == old.st_ino) {
+  if (g_registrySyscalls.fstat(from, &status) == 0 && SameFile(status, old)) {
     static char names[kAttributeListBytes];
     static char value[kAttributeValueBytes];
     const ssize_t listed = flistxattr(from, names, sizeof names);

@@ -5,12 +5,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
-namespace {
+#include "core/file_lease.h"
 
-int SetLease(int fd, int type) { return fcntl(fd, F_SETLEASE, type); }
-int GetLease(int fd) { return fcntl(fd, F_GETLEASE); }
-
-}  // namespace
-
-RegistrySyscalls g_registrySyscalls = {::fstat,    ::fstatat, ::faccessat, ::fsync,  ::linkat,
-                                       ::renameat, SetLease,  GetLease,    ::fstatfs};
+RegistrySyscalls g_registrySyscalls = {::fstat,    ::fstatat,    ::faccessat, ::fsync,  ::linkat,
+                                       ::renameat, SetFileLease, FileLeaseOf, ::fstatfs};
