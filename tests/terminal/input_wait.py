@@ -2,17 +2,19 @@
 their next step until the program is known to be at that wait, instead of
 sleeping for a time. Each wait polls /proc every millisecond for up to 10 s.
 
-  input_wait.py bytes-read PID          prints the bytes PID has read so far
-  input_wait.py key-wait PID AFTER MS   PID has read more than AFTER bytes in all,
-                                        nothing unread is left on its standard
-                                        input, and it sleeps in a poll of one
-                                        descriptor limited to MS milliseconds
+  input_wait.py key-wait PID AFTER MS [MARK]
+                                        PID has read more than AFTER bytes in all
+                                        (rchar of /proc/PID/io), nothing unread
+                                        is left on its standard input, and it
+                                        sleeps in a poll of one descriptor
+                                        limited to MS milliseconds; then MARK,
+                                        where given, becomes the terminal's
+                                        title through PID's standard output,
+                                        behind all PID wrote there
   input_wait.py stdin-wait PID          PID sleeps in a read of standard input or
                                         a poll with no time limit, nothing unread
   input_wait.py lock-wait PID NAME      PID sleeps in a pause with a file whose
                                         name ends in NAME open
-  input_wait.py mark PID TEXT           sets the terminal title to TEXT through
-                                        PID's standard output, behind all PID wrote
 
 Status 0 when the wait is met, 1 when PID has ended, 2 when 10 s went by, 3
 on bad use or when /proc may not be read (/proc/PID/syscall needs the right
@@ -22,7 +24,6 @@ to trace PID).
 import array
 import fcntl
 import os
-import platform
 import sys
 import termios
 import time
@@ -165,25 +166,18 @@ def main(args):
 
 
 def run(args):
-    if platform.machine() != "x86_64":
+    if os.uname().machine != "x86_64":
         print("input_wait: knows the system call numbers of x86-64 only", file=sys.stderr)
         return 3
-    if len(args) == 2 and args[0] == "bytes-read":
-        try:
-            print(bytes_read(int(args[1])))
-        except Ended:
-            return 1
-        return 0
-    if len(args) == 4 and args[0] == "key-wait":
-        pid, after, limit_ms = (int(arg) for arg in args[1:])
-        return until(lambda: key_wait(pid, after, limit_ms))
+    if len(args) in (4, 5) and args[0] == "key-wait":
+        pid, after, limit_ms = (int(arg) for arg in args[1:4])
+        status = until(lambda: key_wait(pid, after, limit_ms))
+        return mark(pid, args[4]) if status == 0 and len(args) == 5 else status
     if len(args) == 2 and args[0] == "stdin-wait":
         return until(lambda: stdin_wait(int(args[1])))
     if len(args) == 3 and args[0] == "lock-wait":
         return until(lambda: lock_wait(int(args[1]), args[2]))
-    if len(args) == 3 and args[0] == "mark":
-        return mark(int(args[1]), args[2])
-    print("input_wait: usage: bytes-read|key-wait|stdin-wait|lock-wait|mark PID ...", file=sys.stderr)
+    print("input_wait: usage: key-wait|stdin-wait|lock-wait PID ...", file=sys.stderr)
     return 3
 
 

@@ -72,7 +72,7 @@ for _ in $(seq 1000); do
   sleep 0.01
 done
 check "non-blocking input: marlun waits for a key" \
-  python3 "$(dirname "$0")/input_wait.py" stdin-wait "${pid:-0}"
+  python3 -S "$(dirname "$0")/input_wait.py" stdin-wait "${pid:-0}"
 printf '\r' >&"$keys"
 exec {keys}>&-
 wait "$runner"

@@ -38,8 +38,8 @@ marlun_pid() {
 }
 
 # Where marlun waits, seen in /proc (input_wait.py), in place of a pause.
-stage() { python3 "$(dirname "$0")/input_wait.py" "$@"; }
-bytes_read() { stage bytes-read "$(marlun_pid)" 2>/dev/null || echo 0; }
+stage() { python3 -S "$(dirname "$0")/input_wait.py" "$@"; }
+bytes_read() { sed -n 's/^rchar: //p' "/proc/$(marlun_pid)/io" 2>/dev/null || echo 0; }
 titled() { [ "$(tmux_ display -p -t "$session" '#{pane_title}')" = "$1" ]; }
 
 # settled BYTES: marlun has read more than BYTES bytes in all, acted on them
@@ -49,9 +49,8 @@ titled() { [ "$(tmux_ display -p -t "$session" '#{pane_title}')" = "$1" ]; }
 settled() {
   local pid mark
   pid=$(marlun_pid)
-  [ -n "$pid" ] && stage key-wait "$pid" "$1" 100 || return 1
   mark="marlun-test-$(date +%s%N)"
-  stage mark "$pid" "$mark" && wait_for titled "$mark"
+  [ -n "$pid" ] && stage key-wait "$pid" "$1" 100 "$mark" && wait_for titled "$mark"
 }
 
 lock_holder=
