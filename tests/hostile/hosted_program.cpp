@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -93,22 +92,16 @@ ProgramOutcome RunProgram(const ProgramStart& start) {
   }
   close(err[0]);
 
-  // The child's end is waited for until the deadline: its pidfd turns
-  // readable when it ends; without pidfds it is looked at every 10 ms.
-  const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
   int status = 0;
   while (waitpid(child, &status, WNOHANG) == 0) {
-    const double left = deadline - Now();
-    if (left <= 0) {
+    if (Now() >= deadline) {
       outcome.timedOut = true;
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
       break;
     }
-    pollfd wait = {ended, POLLIN, 0};
-    poll(&wait, 1, ended >= 0 ? static_cast<int>(left * 1000) + 1 : 10);
+    usleep(10000);
   }
-  if (ended >= 0) close(ended);
   if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   return outcome;
