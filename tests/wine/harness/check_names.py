@@ -13,15 +13,16 @@ import os
 import re
 import sys
 
+import tap
+
 KEPT_NAMES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check_names.txt")
 
 
 def check_names(lines):
     names = collections.Counter()
-    for line in lines:
-        match = re.match(r"ok +(.*?)\n?$", line)
-        if match:
-            name = re.sub(r"(: end state).*", r"\1", match.group(1))
+    for report in tap.read(lines):
+        if report.ok:
+            name = re.sub(r"(: end state).*", r"\1", report.name)
             names[re.sub(r": \d+ file calls traced", ": N file calls traced", name)] += 1
     return names
 

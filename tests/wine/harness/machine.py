@@ -3,11 +3,13 @@ scenarios program reads inside Windows or Wine, and as a hosted machine
 folder (drive folders and registry.reg) for the hosted program; read back
 as the items left.
 
-Items are ("dir", path), ("file", path), ("key", key) and ("value", key,
-name, data); paths are Windows paths with a drive, keys start with HKLM\\ or
-HKCU\\. A value's data is a string (REG_SZ) or an int (REG_DWORD).
+An item is a record (Item): a directory or a file at a Windows path with a
+drive, a registry key (HKLM\\... or HKCU\\...), or a value of a key, whose
+data is a string (REG_SZ) or an int (REG_DWORD). label() names each item as
+the description's kept lines and the end state's report name it.
 """
 
+import dataclasses
 import errno
 import fcntl
 import os
@@ -16,13 +18,60 @@ import signal
 import stat
 import subprocess
 import time
+from typing import Optional, Tuple, Union
 
 # The extended attribute that makes a directory read-only on the hosted machine (README).
 READ_ONLY_DIRECTORY = "user.marlun.readonly"
 ROOT_NAMES = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
+KINDS = ("dir", "file", "key", "value")
 
 PACKAGE_ITEMS_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support",
                                   "package_items.inc")
+
+
+@dataclasses.dataclass(frozen=True)
+class Item:
+    """One item of a machine: kind is "dir", "file", "key" or "value"; path is
+    the Windows path of a directory or file, or the key of a key or value;
+    a value has its name and data; a directory or file may be read-only."""
+
+    kind: str
+    path: str
+    name: Optional[str] = None
+    data: Union[str, int, None] = None
+    read_only: bool = False
+
+    def __post_init__(self):
+        if self.kind not in KINDS:
+            raise ValueError("no item kind %r" % self.kind)
+        if (self.kind == "value") != (self.name is not None and self.data is not None):
+            raise ValueError("a value, and only a value, has a name and data: %r" % (self,))
+        if self.read_only and self.kind not in ("dir", "file"):
+            raise ValueError("only a directory or a file is read-only: %r" % (self,))
+
+    @classmethod
+    def dir(cls, path, read_only=False):
+        return cls("dir", path, read_only=read_only)
+
+    @classmethod
+    def file(cls, path, read_only=False):
+        return cls("file", path, read_only=read_only)
+
+    @classmethod
+    def key(cls, key):
+        return cls("key", key)
+
+    @classmethod
+    def value(cls, key, name, data):
+        return cls("value", key, name, data)
+
+
+def label(item):
+    """"dir PATH", "file PATH", "key KEY", "value KEY|NAME": how kept lists
+    and end states name an item."""
+    if item.kind == "value":
+        return "value %s|%s" % (item.path, item.name)
+    return "%s %s" % (item.kind, item.path)
 
 
 def _package_items(path=PACKAGE_ITEMS_LIST):
@@ -35,6 +84,17 @@ def _package_items(path=PACKAGE_ITEMS_LIST):
 # The package's directories and files below its install directory.
 PACKAGE_DIRS = [item[:-1] for item in _package_items() if item.endswith("\\")]
 PACKAGE_FILES = [item for item in _package_items() if not item.endswith("\\")]
+
+
+def package_files(folder, with_marlun=True):
+    """The package's directories and files below folder, in the order an
+    installer makes them; marlun.exe too unless told otherwise."""
+    items = [Item.dir(folder)]
+    for name in PACKAGE_DIRS:
+        items.append(Item.dir(folder + "\\" + name))
+        items += [Item.file(folder + "\\" + path) for path in PACKAGE_FILES if path.startswith(name + "\\")]
+    return items + [Item.file(folder + "\\" + path) for path in PACKAGE_FILES
+                    if "\\" not in path and (with_marlun or path != "marlun.exe")]
 
 
 def uninstall_command(install):
@@ -63,85 +123,50 @@ def command_parts(command, is_file):
     return program, command.partition(" ")[2].lstrip(" \t")
 
 
+@dataclasses.dataclass(frozen=True)
 class Scenario:
     """One machine and one start of the program on it."""
 
-    def __init__(self, name, what=""):
-        self.name = name
-        self.what = what
-        self.bits = 32
-        self.exe = None  # where the program's copy is started from
-        self.install = None  # the install directory, when the program runs from inside it
-        self.tail = ""
-        self.command_line = None  # a whole command line instead of "<exe>" <tail>
-        self.command_from_entry = None  # (key, name): the command line that value holds
-        self.cwd = "C:\\"
-        self.profile = None  # USERPROFILE ("" is set and empty); None with profile_unset
-        self.profile_unset = False
-        self.end = "bm_click"
-        self.full = False
-        self.hold = None
-        self.show = None
-        self.station = None
-        self.hidden = False  # the show state leaves the dialog unseen: the run ends by itself
-        self.flood = False  # a thread posts to the program's thread from its first file row on
-        self.no_dialog = False
-        self.screenshot = False  # the runner takes a picture of the dialog before OK
-        self.plant = None
-        self.marker = None
-        self.base_size = None
-        self.items = []
-        self.read_only = set()
-        self.kept = []
-        self.links = []  # [path, target]: an ordinary user's links to directories
-        self.snapshot = False  # the end state listed whole instead of checked
-        self.short_tail = False  # the program is given the tail in its short names
-        # What only the Wine lane sets up around the program.
-        self.screen = "1024x767"
-        self.dpi = None
-        self.trace_loads = False
-        self.trace_files = False
-        self.hosted_differs = None  # why the hosted program is not held to it
+    name: str
+    what: str = ""
+    bits: int = 32
+    exe: Optional[str] = None  # where the program's copy is started from
+    install: Optional[str] = None  # the install directory, when the program runs from inside it
+    tail: str = ""
+    command_line: Optional[str] = None  # a whole command line instead of "<exe>" <tail>
+    command_from_entry: Optional[Tuple[str, str]] = None  # (key, name): the command line that value holds
+    cwd: str = "C:\\"
+    profile: Optional[str] = None  # USERPROFILE ("" is set and empty); None with profile_unset
+    profile_unset: bool = False
+    end: str = "bm_click"
+    full: bool = False
+    hold: Optional[str] = None  # a file held open without sharing while the program runs
+    show: Optional[int] = None
+    station: Optional[str] = None
+    hidden: bool = False  # the show state leaves the dialog unseen: the run ends by itself
+    flood: bool = False  # a thread posts to the program's thread from its first file row on
+    no_dialog: bool = False
+    screenshot: bool = False  # the runner takes a picture of the dialog before OK
+    plant: Optional[str] = None
+    marker: Optional[str] = None
+    base_size: Optional[str] = None
+    items: Tuple[Item, ...] = ()
+    kept: Tuple[Item, ...] = ()  # the items the run leaves
+    links: Tuple[Tuple[str, str], ...] = ()  # (path, target): an ordinary user's links to directories
+    snapshot: bool = False  # the end state listed whole instead of checked
+    short_tail: bool = False  # the program is given the tail in its short names
+    # What only the Wine lane sets up around the program.
+    screen: str = "1024x767"
+    dpi: Optional[int] = None
+    trace_loads: bool = False
+    trace_files: bool = False
+    hosted_differs: Optional[str] = None  # why the hosted program is not held to it
 
-    def file(self, path):
-        self.items.append(("file", path))
-
-    def dir(self, path):
-        self.items.append(("dir", path))
-
-    def key(self, key):
-        self.items.append(("key", key))
-
-    def value(self, key, name, data):
-        self.items.append(("value", key, name, data))
-
-    def read_only_file(self, path):
-        if ("file", path) not in self.items:
-            self.file(path)
-        self.read_only.add(path)
-
-    def keep(self, *labels):
-        self.kept.extend(labels)
-
-    def package_files(self, folder, with_marlun=True):
-        """The package's directories and files below folder, in the order an
-        installer makes them; marlun.exe too unless told otherwise."""
-        self.dir(folder)
-        for name in PACKAGE_DIRS:
-            self.dir(folder + "\\" + name)
-            for path in PACKAGE_FILES:
-                if path.startswith(name + "\\"):
-                    self.file(folder + "\\" + path)
-        for path in PACKAGE_FILES:
-            if "\\" not in path and (with_marlun or path != "marlun.exe"):
-                self.file(folder + "\\" + path)
-
-
-def label(item):
-    """"file PATH", "key KEY", "value KEY|NAME": how kept lists name an item."""
-    if item[0] == "value":
-        return "value %s|%s" % (item[1], item[2])
-    return "%s %s" % item[:2]
+    def __post_init__(self):
+        # Lists given are kept as tuples: a scenario made is not changed.
+        object.__setattr__(self, "items", tuple(self.items))
+        object.__setattr__(self, "kept", tuple(self.kept))
+        object.__setattr__(self, "links", tuple(tuple(link) for link in self.links))
 
 
 def description_text(scenario):
@@ -167,23 +192,26 @@ def description_text(scenario):
         value = getattr(scenario, field)
         if value is not None:
             lines.append("%s %s" % (field.replace("_", "-"), value))
-    for item in scenario.items:
-        if item[0] == "value":
-            kind = "value-dword" if isinstance(item[3], int) else "value"
-            data = "%08x" % item[3] if isinstance(item[3], int) else item[3]
-            lines.append("%s %s|%s|%s" % (kind, item[1], item[2], data))
-        elif item[0] == "file" and item[1] in scenario.read_only:
-            lines.append("read-only " + item[1])
-        else:
-            lines.append(label(item))
-            if item[0] == "dir" and item[1] in scenario.read_only:
-                lines.append("read-only " + item[1])
+    lines += [line for item in scenario.items for line in description_lines(item)]
     lines += ["link %s|%s" % (path, target) for path, target in scenario.links]
-    lines += ["kept " + kept for kept in scenario.kept]
+    lines += ["kept " + label(kept) for kept in scenario.kept]
     for line in lines:
         if "\n" in line or "\r" in line:
             raise ValueError("a line break in a description line: %r" % line)
     return "\n".join(lines) + "\n"
+
+
+def description_lines(item):
+    """An item's lines in a description: its label, a value with its data
+    (a dword's in hex), a read-only file as "read-only PATH" alone, a
+    read-only directory's line after its own."""
+    if item.kind == "value":
+        if isinstance(item.data, int):
+            return ["value-dword %s|%s|%08x" % (item.path, item.name, item.data)]
+        return ["value %s|%s|%s" % (item.path, item.name, item.data)]
+    if item.kind == "file" and item.read_only:
+        return ["read-only " + item.path]
+    return [label(item)] + (["read-only " + item.path] if item.read_only else [])
 
 
 def host_path(machine, windows_path):
@@ -216,14 +244,14 @@ def registry_text(items, first_lines=()):
     keys = []
     values = {}
     for item in items:
-        if item[0] not in ("key", "value"):
+        if item.kind not in ("key", "value"):
             continue
-        folded = item[1].lower()
+        folded = item.path.lower()
         if folded not in values:
-            keys.append(item[1])
+            keys.append(item.path)
             values[folded] = []
-        if item[0] == "value":
-            values[folded].append(value_line(item[2], item[3]))
+        if item.kind == "value":
+            values[folded].append(value_line(item.name, item.data))
     lines = ["Windows Registry Editor Version 5.00", ""] + list(first_lines)
     for key in keys:
         lines.append("[%s]" % full_key_name(key))
@@ -232,20 +260,20 @@ def registry_text(items, first_lines=()):
     return "\r\n".join(lines) + "\r\n"
 
 
-def write_files(machine, items, read_only=(), exe=None, exe_from=None):
+def write_files(machine, items, exe=None, exe_from=None):
     """Creates the file-system items in a hosted machine folder (directories
     first), the program's copy at exe from exe_from (a stand-in file when
     None), read-only items last."""
     for item in items:
-        if item[0] == "dir":
-            os.makedirs(host_path(machine, item[1]), exist_ok=True)
+        if item.kind == "dir":
+            os.makedirs(host_path(machine, item.path), exist_ok=True)
     for item in items:
-        if item[0] != "file":
+        if item.kind != "file":
             continue
-        path = host_path(machine, item[1])
+        path = host_path(machine, item.path)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w") as out:
-            out.write("marlith test file: %s\n" % item[1])
+            out.write("marlith test file: %s\n" % item.path)
     if exe is not None:
         path = host_path(machine, exe)
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -257,7 +285,7 @@ def write_files(machine, items, read_only=(), exe=None, exe_from=None):
                 out.write("the program's stand-in\n")
     # A read-only file has no write bits; a directory is marked as the
     # stand-in reads it, and stays writable.
-    for windows_path in read_only:
+    for windows_path in [item.path for item in items if item.read_only]:
         path = host_path(machine, windows_path)
         if os.path.islink(path) or not os.path.lexists(path):
             continue
@@ -326,9 +354,9 @@ def run_hosted(folder, scenario, hosted, skeleton=(), stand_in=False, short_path
         os.makedirs(host_path(folder, path), exist_ok=True)
     inside = scenario.install is not None
     if inside or stand_in:
-        write_files(folder, scenario.items, scenario.read_only, scenario.exe, hosted if inside else None)
+        write_files(folder, scenario.items, scenario.exe, hosted if inside else None)
     else:
-        write_files(folder, scenario.items, scenario.read_only)
+        write_files(folder, scenario.items)
     for path, target in scenario.links:
         make_link(folder, path, target)
     with open(os.path.join(folder, "registry.reg"), "w", newline="") as out:
@@ -340,7 +368,8 @@ def run_hosted(folder, scenario, hosted, skeleton=(), stand_in=False, short_path
     tail = scenario.tail
     if scenario.command_from_entry is not None:
         key, name = scenario.command_from_entry
-        command = next(item[3] for item in scenario.items if item[0] == "value" and item[1:3] == (key, name))
+        command = next(item.data for item in scenario.items
+                       if item.kind == "value" and (item.path, item.name) == (key, name))
         exe, tail = command_parts(command, lambda path: os.path.isfile(host_path(folder, path)))
         program = host_path(folder, exe)
     env = {k: v for k, v in os.environ.items() if k.upper() != "USERPROFILE"}
@@ -390,17 +419,23 @@ def _decode(raw):
 
 
 def registry_names(raw):
-    """"key <full name>" and "value <full key name>|<name>" in lower case, from
-    a registry-editor file in UTF-8 or UTF-16 with BOM."""
+    """The labels of the keys and values of a registry-editor file in UTF-8
+    or UTF-16 with BOM, their names in lower case, keys by their full names."""
     names = set()
     key = None
     for line in _decode(raw).replace("\r", "").split("\n"):
         if line.startswith("["):
             key = line[1:].rstrip().rstrip("]").lower()
-            names.add("key " + key)
+            names.add(label(Item.key(key)))
         elif key is not None and line.startswith('"'):
-            names.add("value %s|%s" % (key, line[1:].split('"=', 1)[0].lower()))
+            names.add(label(Item.value(key, line[1:].split('"=', 1)[0].lower(), "")))
     return names
+
+
+def _registry_name(item):
+    """A key's or value's label as registry_names gives it."""
+    return label(dataclasses.replace(item, path=full_key_name(item.path).lower(),
+                                     name=item.name.lower() if item.name is not None else None))
 
 
 def items_present(machine, items):
@@ -412,14 +447,12 @@ def items_present(machine, items):
     names = registry_names(raw)
     present = []
     for item in items:
-        if item[0] == "file":
-            found = os.path.isfile(host_path(machine, item[1]))
-        elif item[0] == "dir":
-            found = os.path.isdir(host_path(machine, item[1]))
-        elif item[0] == "key":
-            found = "key " + full_key_name(item[1]).lower() in names
+        if item.kind == "file":
+            found = os.path.isfile(host_path(machine, item.path))
+        elif item.kind == "dir":
+            found = os.path.isdir(host_path(machine, item.path))
         else:
-            found = "value %s|%s" % (full_key_name(item[1]).lower(), item[2].lower()) in names
+            found = _registry_name(item) in names
         if found:
             present.append(item)
     return present
@@ -430,6 +463,7 @@ def end_state_line(items, kept, present):
     with what was removed and kept, or FAIL with what is wrong."""
     labels = [label(item) for item in items]
     present_labels = [label(item) for item in present]
+    kept = [label(item) for item in kept]
     wrong = ["expected item never prepared: " + k for k in kept if k not in labels]
     for item_label in labels:
         if item_label in present_labels and item_label not in kept:

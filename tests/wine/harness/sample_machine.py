@@ -14,24 +14,24 @@ import os
 import re
 import sys
 
-from machine import Scenario, registry_text, uninstall_command, write_files
+from machine import Item, package_files, registry_text, uninstall_command, write_files
 
 UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 PROFILE = "C:\\Documents and Settings\\demo"
 
 
 def sample(install):
-    machine = Scenario("sample")
-    machine.package_files(install)
-    machine.file(install + "\\data\\my notes.txt")
-    machine.file(PROFILE + "\\Desktop\\marlith.lnk")
-    machine.dir("C:\\WINDOWS\\SYSTEM32")
-    machine.key(UNINSTALL)
-    machine.value(UNINSTALL + "\\marlith", "UninstallString", uninstall_command(install))
-    machine.value(UNINSTALL + "\\marlith", "QuietUninstallString", uninstall_command(install))
-    machine.value(UNINSTALL + "\\marlith", "DisplayName", "MARLITH")
-    machine.value(UNINSTALL + "\\other", "DisplayName", "Another program")
-    return machine
+    """The sample machine's items."""
+    return package_files(install) + [
+        Item.file(install + "\\data\\my notes.txt"),
+        Item.file(PROFILE + "\\Desktop\\marlith.lnk"),
+        Item.dir("C:\\WINDOWS\\SYSTEM32"),
+        Item.key(UNINSTALL),
+        Item.value(UNINSTALL + "\\marlith", "UninstallString", uninstall_command(install)),
+        Item.value(UNINSTALL + "\\marlith", "QuietUninstallString", uninstall_command(install)),
+        Item.value(UNINSTALL + "\\marlith", "DisplayName", "MARLITH"),
+        Item.value(UNINSTALL + "\\other", "DisplayName", "Another program"),
+    ]
 
 
 def main(arguments):
@@ -44,11 +44,11 @@ def main(arguments):
               file=sys.stderr)
         return 64
     folder = arguments[0]
-    machine = sample(install)
+    items = sample(install)
     os.makedirs(folder, exist_ok=True)
-    write_files(folder, machine.items)
+    write_files(folder, items)
     with open(os.path.join(folder, "registry.reg"), "w", newline="") as out:
-        out.write(registry_text(machine.items))
+        out.write(registry_text(items))
     return 0
 
 

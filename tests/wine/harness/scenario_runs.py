@@ -7,6 +7,8 @@ import os
 import re
 
 import machine
+import tap
+from tap import Report
 from wine import WineMachine, windows_path_of
 
 # The library calls that Wine's relay trace shows for the program.
@@ -28,27 +30,27 @@ def program_arguments(exe, descriptions, runner=False, planted=None):
     return arguments + list(descriptions)
 
 
-def report_lines(tap, name):
-    """The scenarios program's TAP as report lines; a failure the program
-    reports as expected on its platform ("# TODO") is a note."""
-    lines = []
-    for line in tap:
-        match = re.match(r"(not )?ok \d+ - (.*)$", line)
-        if match and match.group(1):
-            what, _, detail = match.group(2).partition(" # ")
-            if detail.startswith("TODO "):
-                lines.append("note %s: %s" % (what, detail[len("TODO "):]))
-            else:
-                lines.append("FAIL %s (%s)" % (what, detail))
-        elif match:
-            lines.append("ok   " + match.group(2))
-        elif line.startswith("# "):
-            lines.append("note " + line[2:])
-        elif line.startswith("Bail out!"):
-            lines.append("FAIL %s: the scenarios program refused (%s)" % (name, line))
-        elif not re.match(r"1\.\.\d+$|\d+ passed, \d+ failed(, \d+ expected on \w+)?$", line):
-            lines.append("note %s: %s" % (name, line))
-    return lines
+def reports(output, name):
+    """The scenarios program's output (TAP) as the reports of the run named
+    name: its checks and notes; a failure the program reports as expected on
+    its platform ("# TODO") is a note, a bail-out a failure, a line of no
+    known form a note; the plan and the summary are left out."""
+    read = []
+    for report in tap.read(output):
+        if report.todo is not None:
+            read.append(Report("note", "%s: %s" % (report.name, report.todo)))
+        elif report.kind in ("ok", "FAIL", "note"):
+            read.append(report)
+        elif report.kind == tap.BAIL_OUT:
+            read.append(Report("FAIL", "%s: the scenarios program refused" % name, report.name))
+        elif report.kind == tap.OTHER:
+            read.append(Report("note", "%s: %s" % (name, report.name)))
+    return read
+
+
+def report_lines(output, name):
+    """The report lines of reports()."""
+    return [report.line() for report in reports(output, name)]
 
 
 def check_load_trace(name, trace):

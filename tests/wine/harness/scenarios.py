@@ -7,9 +7,18 @@ Every scenario's own items lie below a folder of its own,
 C:\\marlun-scenarios\\<name>, with a profile of its own there; a few rows
 name places outside any folder (the drive root for an empty tail, the
 Windows directory's desktop), and those items are made and removed alike.
+
+A scenario is a record (ScenarioRecord) in the table SCENARIOS. Its paths
+are templates of the places its folder gives ({root}, {install},
+{elsewhere}, {profile}, {desktop}; Places), or functions of the places
+where a template can't say it; its items and kept items are Items (their
+paths templates too) or parts that give several.
 """
 
-from machine import Scenario, uninstall_command
+import dataclasses
+from typing import Callable, Dict, Tuple, Union
+
+from machine import Item, Scenario, package_files, uninstall_command
 
 UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 PACKAGE_KEY = UNINSTALL + "\\marlith"
@@ -20,40 +29,18 @@ SCENARIOS_ROOT = "C:\\marlun-scenarios"
 PLANTED_MARKER = "C:\\planted-comctl32-loaded.txt"
 
 
+@dataclasses.dataclass(frozen=True)
+class Places:
+    """Where a scenario's machine lies: its folder, the install directory,
+    the program's copy outside it, the profile and its desktop, and the
+    dialog's size in pixels at 96 dpi (width, height)."""
 
-class Build:
-    """A scenario being written: its folder, install directory and desktop."""
-
-    def __init__(self, name, what):
-        self.s = Scenario(name, what)
-        self.root = SCENARIOS_ROOT + "\\" + name
-        self.install = self.root + "\\Apps\\Marlith"
-        self.elsewhere = self.root + "\\Temp\\marlun.exe"
-        self.s.tail = self.install
-        self.s.cwd = "C:\\"
-        self.s.profile = self.root + "\\Profile"
-        self.desktop = self.s.profile + "\\Desktop"
-
-    def run_from(self, exe):
-        self.s.exe = exe
-        if exe.lower().startswith(self.install.lower() + "\\"):
-            self.s.install = self.install
-
-    def package_files(self, folder):
-        self.s.package_files(folder, with_marlun=False)
-
-    def package_registry(self):
-        self.s.key(PACKAGE_KEY)
-        self.s.value(PACKAGE_KEY, "UninstallString", uninstall_command(self.install))
-        self.s.value(PACKAGE_KEY, "DisplayName", "MARLITH")
-
-    def package(self):
-        """The whole package: files (with a marlun.exe that is not running),
-        registry entry and the shortcut on the profile's desktop."""
-        self.package_files(self.install)
-        self.s.file(self.install + "\\marlun.exe")
-        self.package_registry()
-        self.s.file(self.desktop + "\\marlith.lnk")
+    root: str
+    install: str
+    elsewhere: str
+    profile: str
+    desktop: str
+    dialog: Tuple[int, int]
 
     def long_dir(self, length):
         """An install directory of exactly length characters below the usual one."""
@@ -62,357 +49,281 @@ class Build:
             folder += "\\" + "d" * 100
         return folder + "\\" + "e" * (length - len(folder) - 1)
 
-    def keep_files_and_dirs(self, unless=lambda item: False):
-        for item in self.s.items:
-            if item[0] in ("file", "dir") and not unless(item):
-                self.s.keep("%s %s" % item[:2])
+
+# A setting: a template of the places (str), a function of them, or a value as it is.
+Setting = Union[str, Callable[[Places], object], int, bool, None]
 
 
-def _standard(b):
-    b.s.full, b.s.end = True, "click"
-    b.package()
-    b.run_from(b.install + "\\marlun.exe")
-    # A running image can't be deleted, so it stays and so does its directory.
-    b.s.keep("file %s\\marlun.exe" % b.install, "dir " + b.install)
+def _resolved(setting, places):
+    if isinstance(setting, str):
+        return setting.format_map(vars(places))
+    if callable(setting):
+        return setting(places)
+    if isinstance(setting, tuple):
+        return tuple(_resolved(part, places) for part in setting)
+    return setting
 
 
-def _elsewhere(b):
-    b.package()
-    b.run_from(b.elsewhere)
+def _item_at(item, places):
+    """The item with its templates filled in."""
+    return dataclasses.replace(item, path=_resolved(item.path, places), name=_resolved(item.name, places),
+                               data=_resolved(item.data, places))
 
 
-def _own_files(b):
-    b.s.end = "enter"
-    b.package()
-    b.s.file(b.install + "\\data\\notes.txt")
-    b.s.file(b.install + "\\settings.cfg")
-    b.run_from(b.elsewhere)
-    b.s.keep("file %s\\data\\notes.txt" % b.install, "file %s\\settings.cfg" % b.install,
-             "dir %s\\data" % b.install, "dir " + b.install)
+# Parts that give several items.
+
+def package_dirs_and_files(places):
+    """The package's directories and files in the install directory, marlun.exe
+    last (it is not running)."""
+    return _package_at(places.install)
 
 
-def _key_with_subkey(b):
-    b.s.end = "space"
-    b.package()
-    b.s.value(PACKAGE_KEY + "\\Settings", "Language", "en")
-    b.run_from(b.elsewhere)
-    # Its values go, the key itself is refused (a key with subkeys is not deleted).
-    b.s.keep("key " + PACKAGE_KEY, "value %s\\Settings|Language" % PACKAGE_KEY)
+def _package_at(folder):
+    return package_files(folder, with_marlun=False) + [Item.file(folder + "\\marlun.exe")]
 
 
-def _quoted_tail(b):
-    b.s.tail = '"%s"' % b.install
-    b.package()
-    b.run_from(b.elsewhere)
-    b.keep_files_and_dirs(unless=lambda item: item[1].startswith(b.desktop))
+REGISTRY = (Item.key(PACKAGE_KEY), Item.value(PACKAGE_KEY, "UninstallString", uninstall_command("{install}")),
+            Item.value(PACKAGE_KEY, "DisplayName", "MARLITH"))
+SHORTCUT = Item.file("{desktop}\\marlith.lnk")
+# The whole package: files (with a marlun.exe that is not running), registry
+# entry and the shortcut on the profile's desktop.
+PACKAGE = (package_dirs_and_files,) + REGISTRY + (SHORTCUT,)
+# A running image can't be deleted, so it stays and so does its directory.
+RUNNING = (Item.file("{install}\\marlun.exe"), Item.dir("{install}"))
 
 
-def _switch_tail(b):
-    # No switches: "/S" is the install directory, the folder S at the root of
-    # the current drive, where none of the package's files are; the registry
-    # rows and the shortcut still act.
-    b.s.tail = "/S"
-    b.package()
-    b.run_from(b.elsewhere)
-    b.keep_files_and_dirs(unless=lambda item: item[1].startswith(b.desktop))
+def files_and_dirs_but(*prefixes):
+    """Kept: every file and directory made but those whose paths start with a prefix."""
+    def kept(places, items):
+        starts = tuple(_resolved(prefix, places) for prefix in prefixes)
+        return [item for item in items if item.kind in ("file", "dir") and not item.path.startswith(starts)]
+    return kept
 
 
-def _trailing_backslash(b):
-    b.s.tail = b.install + "\\"
-    b.package()
-    b.run_from(b.elsewhere)
+def below(prefix):
+    """Kept: every item made at or below a Windows path."""
+    def kept(places, items):
+        return [item for item in items if _at_or_below(item.path, _resolved(prefix, places))]
+    return kept
 
 
-def _empty_tail(b):
-    b.s.tail, b.s.cwd = "", "C:\\"
-    b.package_registry()
-    b.s.file(b.desktop + "\\marlith.lnk")
-    decoys = [("dir", "C:\\doc"), ("file", "C:\\doc\\README.HTM"), ("file", "C:\\doc\\LICENSE"),
-              ("dir", "C:\\data"), ("file", "C:\\data\\pic01.rgb"), ("file", "C:\\data\\snd13.wav"),
-              ("file", "C:\\marlith.exe"), ("file", "C:\\marlsd.exe"), ("file", "C:\\marlun.exe")]
-    for kind, path in decoys:
-        b.s.items.append((kind, path))
-        b.s.keep("%s %s" % (kind, path))
-    b.run_from(b.elsewhere)
+def _at_or_below(path, prefix):
+    return path.lower() == prefix.lower() or path.lower().startswith(prefix.lower() + "\\")
 
 
-def _read_only(b):
-    b.package()
-    b.s.read_only_file(b.install + "\\doc\\LICENSE")
-    b.run_from(b.elsewhere)
-    b.s.keep("file %s\\doc\\LICENSE" % b.install, "dir %s\\doc" % b.install, "dir " + b.install)
+def package_moved(link, out):
+    """The package's directories and files at and below link, made below out
+    instead (where a user's link at link leads)."""
+    def items(places):
+        at, to = _resolved(link, places), _resolved(out, places)
+        return [dataclasses.replace(item, path=to + item.path[len(at):])
+                for item in package_dirs_and_files(places) if _at_or_below(item.path, at)]
+    return items
 
 
-def _file_in_use(b):
-    b.package()
-    b.s.hold = b.install + "\\data\\pic05.rgb"
-    b.run_from(b.elsewhere)
-    b.s.keep("file " + b.s.hold, "dir %s\\data" % b.install, "dir " + b.install)
+def package_files_but(name):
+    """The package's directories and files in the install directory but those
+    at and below name, and the install directory itself."""
+    def items(places):
+        left = "%s\\%s" % (places.install, name)
+        return [item for item in package_dirs_and_files(places)
+                if item.path != places.install and not _at_or_below(item.path, left)]
+    return items
 
 
-def _userprofile_other(b):
-    other = b.root + "\\Profiles\\u1"
-    b.package()
-    b.s.profile = other
-    b.s.file(other + "\\Desktop\\marlith.lnk")
-    b.run_from(b.elsewhere)
-    b.s.keep("file %s\\marlith.lnk" % b.desktop)
-
-
-def _userprofile_unset(b):
-    b.package()
-    b.s.profile, b.s.profile_unset = None, True
-    b.s.file("C:\\windows\\Desktop\\marlith.lnk")
-    b.run_from(b.elsewhere)
-    b.s.keep("file %s\\marlith.lnk" % b.desktop)
-
-
-def _userprofile_empty(b):
-    b.package()
-    b.s.profile = ""
-    b.s.file("C:\\Desktop\\marlith.lnk")
-    b.run_from(b.elsewhere)
-    b.s.keep("file %s\\marlith.lnk" % b.desktop)
-
-
-def _from_entry(b):
-    # As the list of installed programs starts the package's entry: an
-    # install directory with blanks, the entry as docs/deploying.md gives
-    # it, and the command line read back from it.
-    b.install = b.root + "\\Program Files\\Marlith"
-    b.s.tail = b.install
-    b.s.end = "click"
-    b.package()
-    b.s.value(PACKAGE_KEY, "QuietUninstallString", uninstall_command(b.install))
-    b.run_from(b.install + "\\marlun.exe")
-    b.s.command_from_entry = (PACKAGE_KEY, "UninstallString")
-    # The running image can't be deleted, so it stays and so does its directory.
-    b.s.keep("file %s\\marlun.exe" % b.install, "dir " + b.install)
-
-
-def _wrong_kinds(b):
-    i = b.install
-    for kind, path in [("dir", i), ("dir", i + "\\doc"), ("dir", i + "\\doc\\README.HTM"),
-                       ("file", i + "\\doc\\LICENSE"), ("file", i + "\\data"),
-                       ("file", i + "\\marlith.exe")]:
-        b.s.items.append((kind, path))
-    b.package_registry()
-    b.run_from(b.elsewhere)
-    # DeleteFileA leaves directories alone and RemoveDirectoryA files.
-    b.s.keep("dir " + i, "dir %s\\doc" % i, "dir %s\\doc\\README.HTM" % i, "file %s\\data" % i)
-
-
-def _forward_slashes(b):
-    b.s.tail = b.install.replace("\\", "/")
-    b.package()
-    b.run_from(b.elsewhere)
-
-
-def _relative_tail(b):
-    b.s.cwd = b.root
-    b.s.tail = "Apps\\Marlith"
-    b.package()
-    b.run_from(b.elsewhere)
-
-
-def _dot_dot_tail(b):
-    # One .. above the drive root: resolved, never above the root.
-    b.s.tail = "C:\\..%s\\Apps\\Other\\..\\Marlith" % b.root[2:]
-    b.package()
-    b.run_from(b.elsewhere)
-
-
-def _other_case(b):
-    i = b.install
-    b.s.tail = "c:" + b.root[2:].upper() + "\\APPS\\marlith"
-    for kind, path in [("dir", i), ("dir", i + "\\DOC"), ("file", i + "\\DOC\\readme.htm"),
-                       ("file", i + "\\DOC\\License"), ("dir", i + "\\Data"),
-                       ("file", i + "\\Data\\PIC01.RGB"), ("file", i + "\\Data\\Snd09.Wav"),
-                       ("file", i + "\\MARLITH.EXE")]:
-        b.s.items.append((kind, path))
-    b.s.value(UNINSTALL + "\\MARLITH", "UNINSTALLSTRING", uninstall_command(i))
-    b.s.value(UNINSTALL + "\\MARLITH", "displayname", "MARLITH")
-    b.s.file(b.desktop + "\\Marlith.LNK")
-    b.run_from(b.elsewhere)
-
-
-def _long_paths(b):
-    folder = b.long_dir(248)
-    b.s.tail = folder
-    b.package_files(folder)
-    b.s.file(folder + "\\marlun.exe")
-    b.package_registry()
-    b.s.file(b.desktop + "\\marlith.lnk")
-    b.run_from(b.elsewhere)
+def _long_paths_kept(places, items):
     # 263 characters (doc\README.HTM, every data file) are refused; 260
     # (doc\LICENSE, marlith.exe) open, but where they are can't be told in
     # MAX_PATH characters, so they stay too, as on Windows; 259 and fewer go.
-    for item in list(b.s.items):
-        path = item[1]
-        if (path.startswith((folder + "\\data\\", folder + "\\doc\\")) or path == folder + "\\marlith.exe"
-                or path in (folder + "\\data", folder + "\\doc", folder) and item[0] == "dir"):
-            b.s.keep("%s %s" % item[:2])
+    folder = places.long_dir(248)
+    return [item for item in items
+            if item.path.startswith((folder + "\\data\\", folder + "\\doc\\")) or item.path == folder + "\\marlith.exe"
+            or item.path in (folder + "\\data", folder + "\\doc", folder) and item.kind == "dir"]
 
 
-def _long_tail_cut(b):
-    folder = b.long_dir(259)
-    b.s.tail = folder + "\\more"
-    b.s.dir(folder)
-    b.package_registry()
-    b.s.file(b.desktop + "\\marlith.lnk")
-    b.run_from(b.elsewhere)
+def _separator_tail_package(places):
+    # The package's files at the drive root; the drive root itself is no item.
+    return [item for item in package_files("C:", with_marlun=False) if item != Item.dir("C:")]
 
 
-def _quoted_name_no_blank(b):
-    b.package()
-    b.run_from(b.elsewhere)
-    b.s.command_line = '"%s"%s' % (b.elsewhere, b.install)
+# The 64-bit view's entry of the same name, another program's, that must stay.
+OTHER_64_BIT = (Item.key(PACKAGE_KEY),
+                Item.value(PACKAGE_KEY, "UninstallString", "C:\\Program Files\\Other\\remove.exe"),
+                Item.value(PACKAGE_KEY, "DisplayName", "Other 64-bit program"))
+# 64-bit Windows: the package in the 32-bit program folder, its entry in the
+# 32-bit registry view, and OTHER_64_BIT.
+WOW64_PACKAGE = (package_dirs_and_files, Item.key(WOW64_UNINSTALL + "\\marlith"),
+                 Item.value(WOW64_UNINSTALL + "\\marlith", "UninstallString", uninstall_command("{install}")),
+                 Item.value(WOW64_UNINSTALL + "\\marlith", "DisplayName", "MARLITH")) + OTHER_64_BIT + (SHORTCUT,)
+WOW64_INSTALL = "{root}\\Program Files (x86)\\Marlith"
+OTHER_PROFILE = "{root}\\Profiles\\u1"
+# Started hidden, as a script or an installer may start an uninstaller it
+# waits for: the dialog is never visible, so no one could press OK.
+UNSEEN = "the dialog stays unseen, the run ends by itself with 0"
 
 
-def _trailing_blank(b):
+# A part of a scenario's items: an Item, or a function of the places that gives several.
+Part = Union[Item, Callable[[Places], list]]
+# A part of its kept items: an Item, or a function of the places and the items made.
+KeptPart = Union[Item, Callable[[Places, list], list]]
+
+
+@dataclasses.dataclass(frozen=True)
+class ScenarioRecord:
+    """One scenario: its name and what it shows, the items made (in order)
+    and those the run leaves, decoys (made and left, after the items),
+    where the program is started from ("elsewhere" or "install": the
+    install directory's marlun.exe), the install directory, tail, current
+    directory and USERPROFILE (None: unset), paths made read-only, users'
+    links (path, target), and the Scenario's other settings that differ
+    from its defaults."""
+
+    name: str
+    what: str
+    items: Tuple[Part, ...] = PACKAGE
+    kept: Tuple[KeptPart, ...] = ()
+    decoys: Tuple[Item, ...] = ()
+    start: str = "elsewhere"
+    install: str = "{root}\\Apps\\Marlith"
+    tail: Setting = "{install}"
+    cwd: Setting = "C:\\"
+    profile: Setting = "{profile}"
+    read_only: Tuple[str, ...] = ()
+    links: Tuple[Tuple[str, str], ...] = ()
+    settings: Dict[str, Setting] = dataclasses.field(default_factory=dict)
+
+
+R = ScenarioRecord  # short, for the table alone
+SCENARIOS = [
+    R("standard", "standard install, run from the install directory, OK clicked",
+      start="install", kept=RUNNING, settings=dict(full=True, end="click")),
+    R("elsewhere", "run from outside the install directory, BM_CLICK on OK"),
+    # As the list of installed programs starts the package's entry: an
+    # install directory with blanks, the entry as docs/deploying.md gives
+    # it, and the command line read back from it.
+    R("from-entry", "started as the list of programs starts the entry an installer writes: "
+      "an install directory with blanks, the package goes",
+      install="{root}\\Program Files\\Marlith", start="install",
+      items=PACKAGE + (Item.value(PACKAGE_KEY, "QuietUninstallString", uninstall_command("{install}")),),
+      kept=RUNNING, settings=dict(end="click", command_from_entry=(PACKAGE_KEY, "UninstallString"))),
+    R("own-files", "files of the user's own kept, Enter presses OK",
+      items=PACKAGE + (Item.file("{install}\\data\\notes.txt"), Item.file("{install}\\settings.cfg")),
+      kept=(Item.file("{install}\\data\\notes.txt"), Item.file("{install}\\settings.cfg"),
+            Item.dir("{install}\\data"), Item.dir("{install}")),
+      settings=dict(end="enter")),
+    # Its values go, the key itself is refused (a key with subkeys is not deleted).
+    R("key-with-subkey", "the package key has a subkey, Space presses OK",
+      items=PACKAGE + (Item.value(PACKAGE_KEY + "\\Settings", "Language", "en"),),
+      kept=(Item.key(PACKAGE_KEY), Item.value(PACKAGE_KEY + "\\Settings", "Language", "en")),
+      settings=dict(end="space")),
+    R("quoted-tail", "tail in double quotes: no file path resolves, registry and shortcut go",
+      tail='"{install}"', kept=(files_and_dirs_but("{desktop}"),)),
+    # No switches: "/S" is the install directory, the folder S at the root of
+    # the current drive, where none of the package's files are; the registry
+    # rows and the shortcut still act.
+    R("switch-tail", "tail /S, as if a switch: a folder S at the drive root, so no file goes; "
+      "the entry and the shortcut do",
+      tail="/S", kept=(files_and_dirs_but("{desktop}"),)),
+    R("trailing-backslash", "tail ending in a backslash: the doubled separators still name the files",
+      tail="{install}\\"),
+    R("empty-tail", "empty tail, decoys at the drive root: no file or directory row acts",
+      tail="", items=REGISTRY + (SHORTCUT,),
+      decoys=(Item.dir("C:\\doc"), Item.file("C:\\doc\\README.HTM"), Item.file("C:\\doc\\LICENSE"),
+              Item.dir("C:\\data"), Item.file("C:\\data\\pic01.rgb"), Item.file("C:\\data\\snd13.wav"),
+              Item.file("C:\\marlith.exe"), Item.file("C:\\marlsd.exe"), Item.file("C:\\marlun.exe"))),
+    R("read-only", "a read-only file stays, and so do its directories",
+      read_only=("{install}\\doc\\LICENSE",),
+      kept=(Item.file("{install}\\doc\\LICENSE"), Item.dir("{install}\\doc"), Item.dir("{install}"))),
+    R("file-in-use", "a data file open in another process without sharing stays",
+      kept=(Item.file("{install}\\data\\pic05.rgb"), Item.dir("{install}\\data"), Item.dir("{install}")),
+      settings=dict(hold="{install}\\data\\pic05.rgb")),
+    R("userprofile-other", "USERPROFILE names another folder: its desktop's shortcut goes",
+      profile=OTHER_PROFILE, items=PACKAGE + (Item.file(OTHER_PROFILE + "\\Desktop\\marlith.lnk"),),
+      kept=(SHORTCUT,)),
+    R("userprofile-unset", "no USERPROFILE: the shortcut under the Windows directory goes",
+      profile=None, items=PACKAGE + (Item.file("C:\\windows\\Desktop\\marlith.lnk"),), kept=(SHORTCUT,),
+      settings=dict(profile_unset=True)),
+    R("userprofile-empty", "USERPROFILE set but empty: the desktop is \\Desktop\\ on the current drive",
+      profile="", items=PACKAGE + (Item.file("C:\\Desktop\\marlith.lnk"),), kept=(SHORTCUT,)),
+    # DeleteFileA leaves directories alone and RemoveDirectoryA files.
+    R("wrong-kinds", "a directory where a file row points and a file where a directory row points",
+      items=(Item.dir("{install}"), Item.dir("{install}\\doc"), Item.dir("{install}\\doc\\README.HTM"),
+             Item.file("{install}\\doc\\LICENSE"), Item.file("{install}\\data"),
+             Item.file("{install}\\marlith.exe")) + REGISTRY,
+      kept=(Item.dir("{install}"), Item.dir("{install}\\doc"), Item.dir("{install}\\doc\\README.HTM"),
+            Item.file("{install}\\data"))),
+    R("forward-slashes", "tail written with forward slashes: both separators work",
+      tail=lambda places: places.install.replace("\\", "/")),
+    R("relative-tail", "relative tail: the paths begin at the current directory",
+      cwd="{root}", tail="Apps\\Marlith"),
+    # One .. above the drive root: resolved, never above the root.
+    R("dot-dot-tail", "tail with .. components, one above the drive root: resolved, never above the root",
+      tail=lambda places: "C:\\..%s\\Apps\\Other\\..\\Marlith" % places.root[2:]),
+    R("other-case", "names on disk and in the registry in other cases still match",
+      tail=lambda places: "c:" + places.root[2:].upper() + "\\APPS\\marlith",
+      items=(Item.dir("{install}"), Item.dir("{install}\\DOC"), Item.file("{install}\\DOC\\readme.htm"),
+             Item.file("{install}\\DOC\\License"), Item.dir("{install}\\Data"),
+             Item.file("{install}\\Data\\PIC01.RGB"), Item.file("{install}\\Data\\Snd09.Wav"),
+             Item.file("{install}\\MARLITH.EXE"),
+             Item.value(UNINSTALL + "\\MARLITH", "UNINSTALLSTRING", uninstall_command("{install}")),
+             Item.value(UNINSTALL + "\\MARLITH", "displayname", "MARLITH"),
+             Item.file("{desktop}\\Marlith.LNK"))),
+    R("long-paths", "install directory of 248 characters: rows longer than the ANSI path limit stay",
+      tail=lambda places: places.long_dir(248),
+      items=(lambda places: _package_at(places.long_dir(248)),) + REGISTRY + (SHORTCUT,),
+      kept=(_long_paths_kept,)),
+    R("long-tail-cut", "tail longer than 259 characters is cut to its first 259",
+      tail=lambda places: places.long_dir(259) + "\\more",
+      items=(lambda places: [Item.dir(places.long_dir(259))],) + REGISTRY + (SHORTCUT,)),
+    R("quoted-name-no-blank", "no blank between the quoted program name and the tail",
+      settings=dict(command_line='"{elsewhere}"{install}')),
     # Windows trims trailing blanks from the last name of a path only:
     # "...\Marlith \doc" names a directory "Marlith " that is not there.
-    b.s.tail = b.install + " "
-    b.package()
-    b.run_from(b.elsewhere)
-    b.keep_files_and_dirs(unless=lambda item: item[1].startswith(b.desktop))
-
-
-def _trailing_dot(b):
+    R("trailing-blank", "tail with a trailing blank: the paths below it name another directory",
+      tail="{install} ", kept=(files_and_dirs_but("{desktop}"),)),
     # A name ending in one dot loses it anywhere in a path, unlike a blank.
-    b.s.tail = b.install + "."
-    b.package()
-    b.run_from(b.elsewhere)
-
-
-def _cwd_install_dir(b):
-    b.s.cwd = b.install
-    b.package()
-    b.run_from(b.elsewhere)
-    b.s.keep("dir " + b.install)
-
-
-def _trailing_blank_last(b):
-    empty = b.root + "\\Apps\\Empty"
-    b.s.tail = empty + " "
-    b.s.dir(empty)
-    b.package_registry()
-    b.run_from(b.elsewhere)
-
-
-def _nothing_installed(b):
-    b.s.end = "enter"
-    b.s.key(UNINSTALL)
-    b.run_from(b.elsewhere)
-    b.s.keep("key " + UNINSTALL)
-
-
-def _minimised(b):
-    b.s.show = 7  # SW_SHOWMINNOACTIVE
-    b.package()
-    b.run_from(b.elsewhere)
-
-
-def _tiny_screen(b, dialog_size):
+    R("trailing-dot", "tail with a trailing dot: dropped, the paths name the install directory",
+      tail="{install}."),
+    R("trailing-blank-last", "tail with a trailing blank: as the last name of a path it is trimmed",
+      tail="{root}\\Apps\\Empty ", items=(Item.dir("{root}\\Apps\\Empty"),) + REGISTRY),
+    R("cwd-install-dir", "the program's current directory is the install directory",
+      cwd="{install}", kept=(Item.dir("{install}"),)),
+    R("nothing-installed", "nothing installed: every row fails, the run still ends with 0",
+      items=(Item.key(UNINSTALL),), kept=(Item.key(UNINSTALL),), settings=dict(end="enter")),
+    R("minimised", "started minimised (SW_SHOWMINNOACTIVE): the show state is used",
+      settings=dict(show=7)),
     # One pixel smaller than the dialog: the half of -1 truncates to 0.
-    b.s.screen = "%dx%d" % (dialog_size[0] - 1, dialog_size[1] - 1)
-    b.s.end = "enter"
-    b.package()
-    b.run_from(b.elsewhere)
-
-
-def _planted_dll(b):
-    b.s.plant = b.root + "\\Temp\\comctl32.dll"
-    b.s.marker = PLANTED_MARKER
-    b.s.trace_loads = True
-    b.package()
-    b.run_from(b.elsewhere)
-    b.s.file(b.s.plant)
-    b.s.keep("file " + b.s.plant)
-
-
-def _no_dialog(b):
-    b.s.no_dialog = True
-    b.package()
-    b.run_from(b.elsewhere)
-
-
-def _dpi_144(b, dialog_size):
-    b.s.dpi, b.s.end = 144, "enter"
-    b.s.base_size = "%dx%d" % dialog_size
-    b.package()
-    b.run_from(b.elsewhere)
-
-
-def _wow64_package(b):
-    """64-bit Windows: the package in the 32-bit program folder, its entry in
-    the 32-bit registry view, and an entry of the same name in the 64-bit
-    view, another program's, that must stay."""
-    folder = b.root + "\\Program Files (x86)\\Marlith"
-    b.install = folder
-    b.s.bits = 64
-    b.s.tail = folder
-    b.package_files(folder)
-    b.s.file(folder + "\\marlun.exe")
-    b.s.key(WOW64_UNINSTALL + "\\marlith")
-    b.s.value(WOW64_UNINSTALL + "\\marlith", "UninstallString", uninstall_command(folder))
-    b.s.value(WOW64_UNINSTALL + "\\marlith", "DisplayName", "MARLITH")
-    b.s.key(PACKAGE_KEY)
-    b.s.value(PACKAGE_KEY, "UninstallString", "C:\\Program Files\\Other\\remove.exe")
-    b.s.value(PACKAGE_KEY, "DisplayName", "Other 64-bit program")
-    b.s.file(b.desktop + "\\marlith.lnk")
-    b.s.keep("key " + PACKAGE_KEY, "value %s|UninstallString" % PACKAGE_KEY,
-             "value %s|DisplayName" % PACKAGE_KEY)
-
-
-def _wow64_package_elsewhere(b):
-    _wow64_package(b)
-    b.run_from(b.elsewhere)
-
-
-def _wow64_from_install_dir(b):
-    b.s.end = "click"
-    _wow64_package(b)
-    b.run_from(b.install + "\\marlun.exe")
-    b.s.keep("file %s\\marlun.exe" % b.install, "dir " + b.install)
-
-
-def _unseen_station(b):
+    R("tiny-screen", "screen one pixel smaller than the dialog: the half of -1 truncates to 0",
+      settings=dict(screen=lambda places: "%dx%d" % (places.dialog[0] - 1, places.dialog[1] - 1), end="enter")),
     # As a deployment agent's service runs the UninstallString: on a window
     # station no one sees, where no one could press OK.
-    b.s.station = "unseen"
-    b.package()
-    b.run_from(b.install + "\\marlun.exe")
-    b.s.keep("file %s\\marlun.exe" % b.install, "dir " + b.install)
-
-
-def _started_hidden(show):
-    """Started hidden, as a script or an installer may start an uninstaller
-    it waits for: the dialog is never visible, so no one could press OK."""
-    def make(b):
-        b.s.show, b.s.hidden = show, True
-        b.package()
-        b.run_from(b.elsewhere)
-    return make
-
-
-def _flood(b):
+    R("unseen-station", "started on a window station no one sees: the run ends by itself with 0",
+      start="install", kept=RUNNING, settings=dict(station="unseen")),
+    R("hidden-start", "started with show state 0 (SW_HIDE): " + UNSEEN, settings=dict(show=0, hidden=True)),
+    R("show-state-12", "started with show state 12 (a value ShowWindow refuses): " + UNSEEN,
+      settings=dict(show=12, hidden=True)),
+    R("show-state-65535", "started with show state 65535 (a value ShowWindow refuses): " + UNSEEN,
+      settings=dict(show=65535, hidden=True)),
     # Another program's thread posts to the program's thread without pause,
     # from the first file row on for 10 s: every row still runs within 5 s.
-    b.s.flood = True
-    b.package()
-    b.run_from(b.elsewhere)
-
-
-def _flood_unseen_station(b):
+    R("flood", "a flood of posted messages during the run: the rows all run while it goes on",
+      settings=dict(flood=True)),
     # The same where no one sees the dialog: the program still ends by itself.
-    b.s.flood, b.s.station = True, "unseen"
-    b.package()
-    b.run_from(b.install + "\\marlun.exe")
-    b.s.keep("file %s\\marlun.exe" % b.install, "dir " + b.install)
-
-
-def _two_trailing_dots(b):
+    R("flood-unseen-station", "a flood of posted messages on a window station no one sees: the run ends by itself",
+      start="install", kept=RUNNING, settings=dict(flood=True, station="unseen")),
+    R("planted-dll", "a comctl32.dll planted beside the program, native DLLs preferred: it is not loaded",
+      decoys=(Item.file("{root}\\Temp\\comctl32.dll"),),
+      settings=dict(plant="{root}\\Temp\\comctl32.dll", marker=PLANTED_MARKER, trace_loads=True)),
+    R("no-dialog", "the template names a class that does not exist: no dialog, the rows run, status 1",
+      settings=dict(no_dialog=True)),
+    R("dpi-144", "a display at 144 dpi: the dialog laid out at 1.5 times, no text cut",
+      settings=dict(dpi=144, end="enter", base_size=lambda places: "%dx%d" % places.dialog)),
+    R("wow64-package", "64-bit Windows: 32-bit view's entry and the files go, the 64-bit view's entry stays",
+      install=WOW64_INSTALL, items=WOW64_PACKAGE, kept=OTHER_64_BIT, settings=dict(bits=64)),
+    R("wow64-from-install-dir", "64-bit Windows, run from the install directory, OK clicked",
+      install=WOW64_INSTALL, items=WOW64_PACKAGE, kept=OTHER_64_BIT + RUNNING, start="install",
+      settings=dict(bits=64, end="click")),
+    # Settled differences the random runs found between the hosted program and Wine.
     # The intended difference names-ending-in-periods (README): Wine drops one
     # of the periods a directory name ends in, so "Marlith.." names
     # "Marlith.", while as the last name all its periods go. Windows from
@@ -420,247 +331,115 @@ def _two_trailing_dots(b):
     # The walk opens each step in the long path form of the full path, which
     # is not normalised again, so under Wine the rows act in "Marlith." as
     # DeleteFileA does there: its doc\LICENSE goes, nothing of Marlith.
-    b.s.hosted_differs = "the stand-in keeps Marlith.. as Windows does"
-    b.s.tail = b.install + ".."
-    b.package()
-    b.s.file(b.install + ".\\doc\\LICENSE")
-    b.s.file(b.install + "..\\doc\\README.HTM")
-    b.run_from(b.elsewhere)
-    b.keep_files_and_dirs(unless=lambda item: item[1].startswith(b.desktop) or
-                          item[1] == b.install + ".\\doc\\LICENSE")
-
-
-def _three_dots_name(b):
+    R("two-trailing-dots", "tail ending in two periods: under Wine the rows act in Marlith. as DeleteFileA does",
+      tail="{install}..",
+      items=PACKAGE + (Item.file("{install}.\\doc\\LICENSE"), Item.file("{install}..\\doc\\README.HTM")),
+      kept=(files_and_dirs_but("{desktop}", "{install}.\\doc\\LICENSE"),),
+      settings=dict(hosted_differs="the stand-in keeps Marlith.. as Windows does")),
     # The same difference: under Wine "..." as a directory name loses a period
     # and leaves "..", which names nothing (ERROR_INVALID_NAME); as the last
     # name it goes entirely. On Windows "..." is an ordinary name.
-    b.s.hosted_differs = "the stand-in takes ... as a name, as Windows does"
-    dots = b.root + "\\Apps\\..."
-    b.s.tail = dots
-    b.s.file(dots + "\\doc\\README.HTM")
-    b.s.file(dots + "\\marlith.exe")
-    b.package_registry()
-    b.run_from(b.elsewhere)
-    b.s.keep("file %s\\doc\\README.HTM" % dots, "file %s\\marlith.exe" % dots)
-
-
-def _device_namespace_tail(b):
+    R("three-dots-name", "tail whose last name is three periods: under Wine no path below it resolves",
+      tail="{root}\\Apps\\...",
+      items=(Item.file("{root}\\Apps\\...\\doc\\README.HTM"), Item.file("{root}\\Apps\\...\\marlith.exe")) + REGISTRY,
+      kept=(Item.file("{root}\\Apps\\...\\doc\\README.HTM"), Item.file("{root}\\Apps\\...\\marlith.exe")),
+      settings=dict(hosted_differs="the stand-in takes ... as a name, as Windows does")),
     # Wine, as Windows, opens a path of the device namespace, and so does the
     # hosted stand-in: both remove the package.
-    b.s.tail = "\\\\?\\" + b.install
-    b.package()
-    b.run_from(b.elsewhere)
-
-
-# Scenarios with links that an ordinary user planted on the way to the rows'
-# targets. Each link leads to the scenario's Out folder, which holds a file of
-# every name the rows would remove there: all of them must stay, and the rows
-# elsewhere still act. The link itself is no checked item: where a row's own
-# target is a link, Windows (and the stand-in) remove the link, while Wine
-# shows the program the link's target, so the row leaves it (README). The same
-# holds for the install directory when a link in it stays.
-
-def _drop_items(b, prefix):
-    """Leaves out the items at or below a Windows path (nothing is made there)."""
-    folded = prefix.lower()
-    b.s.items = [item for item in b.s.items
-                 if not (item[1].lower() == folded or item[1].lower().startswith(folded + "\\"))]
-
-
-def _linked_package(b, link, name):
-    """The package with a user's link at link to the Out folder's name; what
-    the package had at and below link is made below it instead and must stay."""
-    out = b.root + "\\Out\\" + name
-    before = list(b.s.items)
-    _drop_items(b, link)
-    for item in before:
-        if item[0] in ("file", "dir") and item[1].lower().startswith(link.lower()):
-            moved = (item[0], out + item[1][len(link):])
-            b.s.items.append(moved)
-            b.s.keep("%s %s" % moved)
-    b.s.links.append([link, out])
-
-
-def _package_files_but(b, name):
-    """The package's items in the install directory but those at and below
-    name and the install directory itself."""
-    saved = b.s.items
-    b.s.items = []
-    b.package_files(b.install)
-    b.s.file(b.install + "\\marlun.exe")
-    _drop_items(b, b.install + "\\" + name)
-    b.s.items = saved + b.s.items[1:]
-
-
-def _user_link_data(b):
-    b.package()
-    _linked_package(b, b.install + "\\data", "data")
-    _drop_items(b, b.install)  # no dir item of the install directory: it goes only with the link
-    _package_files_but(b, "data")
-    b.run_from(b.elsewhere)
-
-
-def _user_link_doc(b):
-    b.package()
-    _linked_package(b, b.install + "\\doc", "doc")
-    _drop_items(b, b.install)
-    _package_files_but(b, "doc")
-    b.run_from(b.elsewhere)
-
-
-def _user_link_install_dir(b):
-    b.package()
-    _linked_package(b, b.install, "Marlith")
-    b.run_from(b.elsewhere)
-
-
-def _user_link_parent(b):
-    b.package()
-    _linked_package(b, b.root + "\\Apps", "Apps")
-    b.run_from(b.elsewhere)
-
-
-def _user_link_profile(b):
-    other = b.root + "\\Profiles\\u1"
-    b.s.profile = other
-    b.package()
-    _drop_items(b, b.desktop)
-    b.s.file(other + "\\Desktop\\marlith.lnk")
-    _linked_package(b, other, "u1")
-    b.run_from(b.elsewhere)
-
-
-def _user_link_desktop(b):
-    other = b.root + "\\Profiles\\u1"
-    b.s.profile = other
-    b.package()
-    _drop_items(b, b.desktop)
-    b.s.file(other + "\\Desktop\\marlith.lnk")
-    _linked_package(b, other + "\\Desktop", "Desktop")
-    b.run_from(b.elsewhere)
-
-
-def _separator_tail(b):
+    R("device-namespace-tail", "tail with the \\\\?\\ prefix: the paths it forms name the package's files",
+      tail="\\\\?\\{install}"),
+    # Links that an ordinary user planted on the way to the rows' targets.
+    # Each link leads to the scenario's Out folder, which holds a file of
+    # every name the rows would remove there: all of them must stay, and the
+    # rows elsewhere still act. The link itself is no checked item: where a
+    # row's own target is a link, Windows (and the stand-in) remove the link,
+    # while Wine shows the program the link's target, so the row leaves it
+    # (README). The same holds for the install directory when a link in it
+    # stays, so there is no item of the install directory where a link in it
+    # stays: it goes only with the link.
+    R("user-link-data", "data is a user's link to another folder: the files there stay, the rest goes",
+      items=REGISTRY + (SHORTCUT, package_moved("{install}\\data", "{root}\\Out\\data"), package_files_but("data")),
+      kept=(below("{root}\\Out"),), links=(("{install}\\data", "{root}\\Out\\data"),)),
+    R("user-link-doc", "doc is a user's link to another folder: the files there stay, the rest goes",
+      items=REGISTRY + (SHORTCUT, package_moved("{install}\\doc", "{root}\\Out\\doc"), package_files_but("doc")),
+      kept=(below("{root}\\Out"),), links=(("{install}\\doc", "{root}\\Out\\doc"),)),
+    R("user-link-install-dir",
+      "the install directory is a user's link: nothing behind it goes, the entry and shortcut do",
+      items=REGISTRY + (SHORTCUT, package_moved("{install}", "{root}\\Out\\Marlith")),
+      kept=(below("{root}\\Out"),), links=(("{install}", "{root}\\Out\\Marlith"),)),
+    R("user-link-parent", "the install directory's parent is a user's link: nothing behind it goes",
+      items=REGISTRY + (SHORTCUT, package_moved("{root}\\Apps", "{root}\\Out\\Apps")),
+      kept=(below("{root}\\Out"),), links=(("{root}\\Apps", "{root}\\Out\\Apps"),)),
+    R("user-link-profile", "the profile is a user's link: the shortcut behind it stays, the package goes",
+      profile=OTHER_PROFILE,
+      items=(package_dirs_and_files,) + REGISTRY + (Item.file("{root}\\Out\\u1\\Desktop\\marlith.lnk"),),
+      kept=(below("{root}\\Out"),), links=((OTHER_PROFILE, "{root}\\Out\\u1"),)),
+    R("user-link-desktop", "the Desktop folder is a user's link: the shortcut behind it stays, the package goes",
+      profile=OTHER_PROFILE,
+      items=(package_dirs_and_files,) + REGISTRY + (Item.file("{root}\\Out\\Desktop\\marlith.lnk"),),
+      kept=(below("{root}\\Out"),), links=((OTHER_PROFILE + "\\Desktop", "{root}\\Out\\Desktop"),)),
     # A tail of separators alone: the paths below it would name \\doc, a
     # server. Wine's relay trace of the file calls must show none that starts
     # with two separators, and decoys at the drive root stay.
-    b.s.tail, b.s.trace_files = "\\", True
-    b.package_files("C:")
-    b.s.items = [item for item in b.s.items if item != ("dir", "C:")]  # the drive root is no item
-    b.keep_files_and_dirs()
-    b.package_registry()
-    b.s.file(b.desktop + "\\marlith.lnk")
-    b.run_from(b.elsewhere)
-
-
-WHAT = {
-    "standard": (_standard, "standard install, run from the install directory, OK clicked"),
-    "elsewhere": (_elsewhere, "run from outside the install directory, BM_CLICK on OK"),
-    "from-entry": (_from_entry, "started as the list of programs starts the entry an installer writes: "
-                   "an install directory with blanks, the package goes"),
-    "own-files": (_own_files, "files of the user's own kept, Enter presses OK"),
-    "key-with-subkey": (_key_with_subkey, "the package key has a subkey, Space presses OK"),
-    "quoted-tail": (_quoted_tail, "tail in double quotes: no file path resolves, registry and shortcut go"),
-    "switch-tail": (_switch_tail, "tail /S, as if a switch: a folder S at the drive root, so no file goes; "
-                    "the entry and the shortcut do"),
-    "trailing-backslash": (_trailing_backslash,
-                           "tail ending in a backslash: the doubled separators still name the files"),
-    "empty-tail": (_empty_tail, "empty tail, decoys at the drive root: no file or directory row acts"),
-    "read-only": (_read_only, "a read-only file stays, and so do its directories"),
-    "file-in-use": (_file_in_use, "a data file open in another process without sharing stays"),
-    "userprofile-other": (_userprofile_other, "USERPROFILE names another folder: its desktop's shortcut goes"),
-    "userprofile-unset": (_userprofile_unset, "no USERPROFILE: the shortcut under the Windows directory goes"),
-    "userprofile-empty": (_userprofile_empty,
-                          "USERPROFILE set but empty: the desktop is \\Desktop\\ on the current drive"),
-    "wrong-kinds": (_wrong_kinds, "a directory where a file row points and a file where a directory row points"),
-    "forward-slashes": (_forward_slashes, "tail written with forward slashes: both separators work"),
-    "relative-tail": (_relative_tail, "relative tail: the paths begin at the current directory"),
-    "dot-dot-tail": (_dot_dot_tail,
-                     "tail with .. components, one above the drive root: resolved, never above the root"),
-    "other-case": (_other_case, "names on disk and in the registry in other cases still match"),
-    "long-paths": (_long_paths,
-                   "install directory of 248 characters: rows longer than the ANSI path limit stay"),
-    "long-tail-cut": (_long_tail_cut, "tail longer than 259 characters is cut to its first 259"),
-    "quoted-name-no-blank": (_quoted_name_no_blank, "no blank between the quoted program name and the tail"),
-    "trailing-blank": (_trailing_blank, "tail with a trailing blank: the paths below it name another directory"),
-    "trailing-dot": (_trailing_dot, "tail with a trailing dot: dropped, the paths name the install directory"),
-    "trailing-blank-last": (_trailing_blank_last,
-                            "tail with a trailing blank: as the last name of a path it is trimmed"),
-    "cwd-install-dir": (_cwd_install_dir, "the program's current directory is the install directory"),
-    "nothing-installed": (_nothing_installed, "nothing installed: every row fails, the run still ends with 0"),
-    "minimised": (_minimised, "started minimised (SW_SHOWMINNOACTIVE): the show state is used"),
-    "tiny-screen": (_tiny_screen, "screen one pixel smaller than the dialog: the half of -1 truncates to 0"),
-    "unseen-station": (_unseen_station, "started on a window station no one sees: the run ends by itself with 0"),
-    "hidden-start": (_started_hidden(0),
-                     "started with show state 0 (SW_HIDE): the dialog stays unseen, the run ends by itself with 0"),
-    "show-state-12": (_started_hidden(12), "started with show state 12 (a value ShowWindow refuses): "
-                      "the dialog stays unseen, the run ends by itself with 0"),
-    "show-state-65535": (_started_hidden(65535), "started with show state 65535 (a value ShowWindow refuses): "
-                         "the dialog stays unseen, the run ends by itself with 0"),
-    "flood": (_flood, "a flood of posted messages during the run: the rows all run while it goes on"),
-    "flood-unseen-station": (_flood_unseen_station,
-                             "a flood of posted messages on a window station no one sees: the run ends by itself"),
-    "planted-dll": (_planted_dll,
-                    "a comctl32.dll planted beside the program, native DLLs preferred: it is not loaded"),
-    "no-dialog": (_no_dialog, "the template names a class that does not exist: no dialog, the rows run, status 1"),
-    "dpi-144": (_dpi_144, "a display at 144 dpi: the dialog laid out at 1.5 times, no text cut"),
-    "wow64-package": (_wow64_package_elsewhere,
-                      "64-bit Windows: 32-bit view's entry and the files go, the 64-bit view's entry stays"),
-    "wow64-from-install-dir": (_wow64_from_install_dir, "64-bit Windows, run from the install directory, OK clicked"),
-    # Settled differences the random runs found between the hosted program and Wine.
-    "two-trailing-dots": (_two_trailing_dots,
-                          "tail ending in two periods: under Wine the rows act in Marlith. as DeleteFileA does"),
-    "three-dots-name": (_three_dots_name,
-                        "tail whose last name is three periods: under Wine no path below it resolves"),
-    "device-namespace-tail": (_device_namespace_tail,
-                              "tail with the \\\\?\\ prefix: the paths it forms name the package's files"),
-    # Links that an ordinary user planted on the way to the rows' targets.
-    "user-link-data": (_user_link_data, "data is a user's link to another folder: the files there stay, the rest goes"),
-    "user-link-doc": (_user_link_doc, "doc is a user's link to another folder: the files there stay, the rest goes"),
-    "user-link-install-dir": (_user_link_install_dir,
-                              "the install directory is a user's link: nothing behind it goes, the entry and shortcut do"),
-    "user-link-parent": (_user_link_parent, "the install directory's parent is a user's link: nothing behind it goes"),
-    "user-link-profile": (_user_link_profile,
-                          "the profile is a user's link: the shortcut behind it stays, the package goes"),
-    "user-link-desktop": (_user_link_desktop,
-                          "the Desktop folder is a user's link: the shortcut behind it stays, the package goes"),
-    "separator-tail": (_separator_tail, "tail \\: no file call gets a path that names a server, the entry and shortcut go"),
-}
-
+    R("separator-tail", "tail \\: no file call gets a path that names a server, the entry and shortcut go",
+      tail="\\", items=(_separator_tail_package,) + REGISTRY + (SHORTCUT,),
+      kept=(files_and_dirs_but("{desktop}"),), settings=dict(trace_files=True)),
+]
+del R
 
 # The scenarios in the order they run and report.
-NAMES = list(WHAT)
+NAMES = [record.name for record in SCENARIOS]
+RECORDS = {record.name: record for record in SCENARIOS}
+
+# The scenarios program's own test: a standard install run from elsewhere
+# whose kept list claims that a file the run removes stays, so its end state
+# check fails, as a check that differs on a platform does.
+PLANTED_DIFFERENCE = ScenarioRecord("planted-difference", "a planted wrong expectation: doc\\LICENSE said to stay",
+                                    kept=(Item.file("{install}\\doc\\LICENSE"),))
+# A standard install run from its folder, the dialog's picture taken after
+# the run: what scripts/screenshot shows.
+SCREENSHOT = ScenarioRecord("screenshot", "the dialog after the run, for the README", start="install", kept=RUNNING,
+                            settings=dict(end="click", screenshot=True, screen="1024x768"))
+
+
+def _made(parts, places, *arguments):
+    items = []
+    for part in parts:
+        items += [_item_at(part, places)] if isinstance(part, Item) else part(places, *arguments)
+    return items
+
+
+def _marked(items, read_only):
+    return [dataclasses.replace(item, read_only=True) if item.path in read_only else item for item in items]
+
+
+def build(record, dialog_size):
+    """The Scenario a record describes; dialog_size (width, height) is the
+    dialog's size in pixels at 96 dpi, which the screen and dpi scenarios
+    need."""
+    root = SCENARIOS_ROOT + "\\" + record.name
+    places = Places(root=root, install=record.install.format(root=root), elsewhere=root + "\\Temp\\marlun.exe",
+                    profile=root + "\\Profile", desktop=root + "\\Profile\\Desktop", dialog=tuple(dialog_size))
+    read_only = set(_resolved(path, places) for path in record.read_only)
+    items = _marked(_made(record.items + record.decoys, places), read_only)
+    kept = _marked(_made(record.kept, places, items) + _made(record.decoys, places), read_only)
+    exe = places.elsewhere if record.start == "elsewhere" else places.install + "\\marlun.exe"
+    inside = exe.lower().startswith(places.install.lower() + "\\")
+    return Scenario(record.name, record.what, exe=exe, install=places.install if inside else None,
+                    tail=_resolved(record.tail, places), cwd=_resolved(record.cwd, places),
+                    profile=_resolved(record.profile, places), items=items, kept=kept,
+                    links=[_resolved(link, places) for link in record.links],
+                    **{field: _resolved(value, places) for field, value in record.settings.items()})
 
 
 def scenario(name, dialog_size):
-    """The scenario of that name; dialog_size (width, height) is the dialog's
-    size in pixels at 96 dpi, which the screen and dpi scenarios need."""
-    make, what = WHAT[name]
-    b = Build(name, what)
-    if make in (_tiny_screen, _dpi_144):
-        make(b, dialog_size)
-    else:
-        make(b)
-    return b.s
+    """The scenario of that name (see build)."""
+    return build(RECORDS[name], dialog_size)
 
 
 def planted_difference_scenario():
-    """A standard install run from elsewhere whose kept list claims that a
-    file the run removes stays: its end state check fails, as a check that
-    differs on a platform does. The scenarios program's own test."""
-    b = Build("planted-difference", "a planted wrong expectation: doc\\LICENSE said to stay")
-    b.package()
-    b.run_from(b.elsewhere)
-    b.s.keep("file %s\\doc\\LICENSE" % b.install)
-    return b.s
+    return build(PLANTED_DIFFERENCE, (0, 0))
 
 
 def screenshot_scenario(dpi):
-    """A standard install run from its folder, the dialog's picture taken
-    after the run: what scripts/screenshot shows."""
-    b = Build("screenshot", "the dialog after the run, for the README")
-    b.s.end, b.s.screenshot, b.s.dpi, b.s.screen = "click", True, dpi, "1024x768"
-    b.package()
-    b.run_from(b.install + "\\marlun.exe")
-    b.s.keep("file %s\\marlun.exe" % b.install, "dir " + b.install)
-    return b.s
+    return build(dataclasses.replace(SCREENSHOT, settings=dict(SCREENSHOT.settings, dpi=dpi)), (0, 0))

@@ -26,6 +26,8 @@ from case_generator import describe, generate, shrink  # noqa: E402
 from case_machine import UNINSTALL_PARENT, base_listing, machine_of, registry_listing  # noqa: E402
 from intended_differences import explained, check_readme_table  # noqa: E402
 import machine as machine_writer  # noqa: E402
+from machine import Item, Scenario  # noqa: E402
+import tap  # noqa: E402
 from wine import WineMachine, windows_path_of  # noqa: E402
 
 HOSTED_SKELETON = ["windows\\system32", "users\\%s\\Desktop"]
@@ -39,18 +41,8 @@ def scenario_of(machine, base_dirs):
     machine can hold: a file with entries below it, a directory or a link where
     the base prefix has a directory), its registry keys, how the program is started; the end state
     listed whole."""
-    scenario = machine_writer.Scenario("random")
-    scenario.snapshot = True
-    scenario.exe = "C:\\" + machine["exe"]
-    scenario.install = scenario.exe if machine["exe_inside"] else None
-    scenario.tail = machine["tail"]
-    scenario.cwd = "C:\\" + machine["cwd"]
-    scenario.profile = machine["profile"]
-    scenario.profile_unset = machine["profile"] is None
-    scenario.hold = "C:\\" + machine["held"] if machine["held"] else None
-    # The tail in its short names, each side's own: Wine's hashed ones, the
-    # stand-in's as NTFS makes them.
-    scenario.short_tail = machine["short_tail"]
+    items = []
+    links = []
     # A file that another entry lies below is a directory on the machine.
     folders = set()
     for path, _, _ in machine["entries"]:
@@ -66,20 +58,24 @@ def scenario_of(machine, base_dirs):
             blocked = folded in base_dirs or any(
                 "\\".join(names[:depth]) in files - folders for depth in range(1, len(names)))
             if not blocked:
-                scenario.links.append(["C:\\" + path, "C:\\" + read_only])
+                links.append(("C:\\" + path, "C:\\" + read_only))
             continue
         if (kind == "file" and folded in folders) or (kind == "dir" and folded in base_dirs):
             continue
-        scenario.items.append((kind, "C:\\" + path))
-        if read_only:
-            scenario.read_only.add("C:\\" + path)
+        items.append(Item(kind, "C:\\" + path, read_only=bool(read_only)))
     keys = [["HKLM\\" + UNINSTALL_PARENT.split("\\", 1)[1] + "\\" + "\\".join(names), values]
             for names, values in machine["registry"]]
     for key, values in keys + machine["elsewhere"]:
-        scenario.key(key)
-        for name, kind, data in values:
-            scenario.value(key, name, int(data, 16) if kind == "dword" else data)
-    return scenario
+        items.append(Item.key(key))
+        items += [Item.value(key, name, int(data, 16) if kind == "dword" else data) for name, kind, data in values]
+    exe = "C:\\" + machine["exe"]
+    # The tail in its short names (short_tail), each side's own: Wine's
+    # hashed ones, the stand-in's as NTFS makes them.
+    return Scenario("random", snapshot=True, exe=exe, install=exe if machine["exe_inside"] else None,
+                    tail=machine["tail"], cwd="C:\\" + machine["cwd"], profile=machine["profile"],
+                    profile_unset=machine["profile"] is None,
+                    hold="C:\\" + machine["held"] if machine["held"] else None,
+                    short_tail=machine["short_tail"], items=items, links=links)
 
 
 def scenario_elsewhere(scenario):
@@ -87,14 +83,14 @@ def scenario_elsewhere(scenario):
     uninstall = "HKLM\\" + UNINSTALL_PARENT.split("\\", 1)[1] + "\\uninstall"
     keys = []
     for item in scenario.items:
-        folded = item[1].lower()
-        if item[0] == "key" and not (folded == uninstall or folded.startswith(uninstall + "\\")):
-            keys.append((item[1], item))
+        folded = item.path.lower()
+        if item.kind == "key" and not (folded == uninstall or folded.startswith(uninstall + "\\")):
+            keys.append((item.path, item))
     return keys
 
 
 def walk_roots(scenario):
-    return ([item[1] for item in scenario.items if item[0] in ("dir", "file")] + [scenario.exe] +
+    return ([item.path for item in scenario.items if item.kind in ("dir", "file")] + [scenario.exe] +
             [path for path, _ in scenario.links])
 
 
@@ -135,10 +131,10 @@ def planted_outcomes(case, machine, scenario, wine, hosted):
     target was made and both sides removed it."""
     outcomes = []
     for side, kind, target in PLANTED_FAULTS:
-        made = ["%s %s%s" % (kind, item[1].split("\\", 1)[1], " read-only" if item[1] in scenario.read_only else "")
+        made = ["%s %s%s" % (kind, item.path.split("\\", 1)[1], " read-only" if item.read_only else "")
                 for item in scenario.items
-                if item[0] in ("file", "dir") and item[0][0] == kind
-                and item[1].lower().endswith("\\" + target.lower())]
+                if item.kind in ("file", "dir") and item.kind[0] == kind
+                and item.path.lower().endswith("\\" + target.lower())]
         removed = [line for line in made if line not in wine["files"] and line not in hosted["files"]]
         if not removed:
             continue
@@ -174,11 +170,11 @@ class Lane:
         output, returncode = self.wine.serve(
             [self.options.program, "--runner", "--exe", windows_path_of(self.options.exe),
              windows_path_of(self.description)], timeout=90)
-        failures = ["FAIL " + line.split(" - ", 1)[-1].replace(" # ", " (", 1) + ")"
-                    for line in output if line.startswith("not ok ")]
-        status = "exit %d" % returncode + "".join("; " + line for line in failures)
-        state = [line[len("# state "):] for line in output if line.startswith("# state ")]
-        shorts = [line.split("short tail: ", 1)[1] for line in output if "short tail: " in line]
+        reports = tap.read(output)
+        status = "exit %d" % returncode + "".join("; " + report.line() for report in reports if report.kind == "FAIL")
+        notes = [report.name for report in reports if report.kind == "note"]
+        state = [note[len("state "):] for note in notes if note.startswith("state ")]
+        shorts = [note.split("short tail: ", 1)[1] for note in notes if "short tail: " in note]
         files = [line for line in state if line[:2] in ("d ", "f ", "l ")]
         return {"status": status, "files": below_drive(files), "short_tail": shorts[0] if shorts else None,
                 "registry": sorted(line for line in state if line[:2] not in ("d ", "f ", "l "))}
