@@ -29,7 +29,6 @@
 #include "file_text.h"
 #include "folder_listing.h"
 #include "key_path.h"
-#include "killing_syscalls.h"
 #include "machine_folder.h"
 #include "read_only_mount.h"
 #include "registry/registry_handles.h"
@@ -37,6 +36,7 @@
 #include "registry_generated_files.h"
 #include "registry_test_calls.h"
 #include "scoped_env.h"
+#include "staged_syscalls.h"
 #include "win32.h"
 
 namespace fs = std::filesystem;
@@ -199,26 +199,48 @@ LONG DeletePackageValue(const char* name) {
   return DeleteValueOfKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\marlith", name);
 }
 
-// Another tool rewriting registry.reg in place (same inode, same size) just
-// after a call, or a while after: the next call sees the new bytes, also when
-// the file's times had come to vouch for the kept parse (the first call is
-// made well after the file was written).
+// Another tool rewriting registry.reg in place (same inode, same size) after
+// a call that kept its parse: between the calls, or while the next call is
+// held at each moment of its calls through the table up to its look at
+// registry.reg's name and just after it (taking the registry lock, looking at
+// the name). That call sees the new bytes, whatever it asks after the look.
 TEST_F(RegistryFaults, ChangeInPlaceBetweenCallsIsSeen) {
   const std::string original = RegistryWithValues(3);
   std::string changed = original;
   changed.replace(changed.find("\"a01\""), 5, "\"z01\"");
-  for (const int pauseMs : {0, 60}) {
-    SCOPED_TRACE(pauseMs);
+  StagedSyscalls staged;
+  // The moments of a deletion, counted on one of a value the change leaves alone.
+  machine_.WriteRegistry(original);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  StagedSyscalls::ActAt(0, nullptr);
+  ASSERT_EQ(RegDeleteValueA(key, "b02"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const std::vector<std::string> calls = StagedSyscalls::Calls();
+  const auto look = std::find(calls.begin(), calls.end(), "fstatat registry.reg");
+  ASSERT_NE(look, calls.end()) << "the deletion looks at the name";
+  // Just after the look, which is just before the call that follows it.
+  const int lastMoment = 2 * static_cast<int>(look - calls.begin()) + 3;
+
+  for (int moment = 0; moment <= lastMoment; ++moment) {
+    SCOPED_TRACE(moment == 0 ? std::string("between the calls")
+                             : "moment " + std::to_string(moment) +
+                                   (moment % 2 == 1 ? ", just before " : ", just after ") +
+                                   calls[static_cast<size_t>(moment - 1) / 2]);
     machine_.WriteRegistry(original);
     const struct stat before = StatOf(RegistryPath());
-    usleep(60 * 1000);
-    HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kFaultsKey, 0, KEY_ALL_ACCESS, &key),
               ERROR_SUCCESS);
-    usleep(static_cast<useconds_t>(pauseMs) * 1000);
-    std::ofstream(RegistryPath(), std::ios::binary | std::ios::trunc) << changed;
-    ASSERT_TRUE(SameFile(StatOf(RegistryPath()), before));
+    bool written = false;
+    const auto writeInPlace = [&] {
+      std::ofstream(RegistryPath(), std::ios::binary | std::ios::trunc) << changed;
+      written = SameFile(StatOf(RegistryPath()), before);
+    };
+    if (moment == 0) writeInPlace();
+    StagedSyscalls::ActAt(moment, writeInPlace);
     EXPECT_EQ(RegDeleteValueA(key, "a01"), ERROR_FILE_NOT_FOUND);
+    StagedSyscalls::ActAt(0, nullptr);
+    EXPECT_TRUE(written) << "the other tool wrote in place";
     EXPECT_EQ(RegDeleteValueA(key, "z01"), ERROR_SUCCESS);
     RegCloseKey(key);
   }
@@ -303,14 +325,14 @@ TEST_F(RegistryFaults, KillAtEachSystemCallLeavesWholeChanges) {
   const std::vector<std::function<LONG()>> changes = ChangeSequence();
 
   // The state before each change and after the last, and each change's moments.
-  KillingSyscalls killing;
+  StagedSyscalls staged;
   std::vector<std::string> states = {original};
   std::vector<int> moments;
   machine_.WriteRegistry(original);
   for (const auto& change : changes) {
-    KillingSyscalls::KillAt(0);
+    StagedSyscalls::KillAt(0);
     ASSERT_EQ(change(), ERROR_SUCCESS);
-    moments.push_back(KillingSyscalls::Moments());
+    moments.push_back(StagedSyscalls::Moments());
     states.push_back(machine_.ReadRegistry());
   }
   ASSERT_EQ(std::set<std::string>(states.begin(), states.end()).size(), changes.size() + 1);
@@ -326,9 +348,9 @@ TEST_F(RegistryFaults, KillAtEachSystemCallLeavesWholeChanges) {
       machine_.WriteRegistry(states[c]);
       for (const std::string& name : LeftOverFiles(machine_))
         fs::remove(machine_.Root() + "/" + name);
-      KillingSyscalls::KillAt(moment);
+      StagedSyscalls::KillAt(moment);
       const pid_t child = StartInChild([&changes, c] { return static_cast<int>(changes[c]()); });
-      KillingSyscalls::KillAt(0);
+      StagedSyscalls::KillAt(0);
       ++runs;
       killed += WaitForChild(child) == -SIGKILL ? 1 : 0;
 

@@ -206,12 +206,20 @@ TEST_P(InUseWays, AnotherProcessesImageIsNotDeleted) {
   ASSERT_EQ(posix_spawn(&child, image.c_str(), &actions, nullptr, argv, environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   close(input[0]);
-  // Running once /proc shows the copy as its image (exec has replaced the child).
+  // Running once /proc shows the copy as its image (exec has replaced the
+  // child), looked at every millisecond for up to 10 s.
   struct stat copy;
   struct stat running;
   ASSERT_EQ(stat(image.c_str(), &copy), 0);
   const std::string exe = "/proc/" + std::to_string(child) + "/exe";
-  while (stat(exe.c_str(), &running) != 0 || !SameFile(running, copy)) usleep(1000);
+  for (int looks = 0; stat(exe.c_str(), &running) != 0 || !SameFile(running, copy); ++looks) {
+    if (looks == 10000) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      FAIL() << "the copy never ran";
+    }
+    usleep(1000);
+  }
 
   SetLastError(ERROR_SUCCESS);
   EXPECT_FALSE(DeleteFileA("C:\\Apps\\Marlith\\marlith.exe"));

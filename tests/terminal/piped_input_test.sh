@@ -54,15 +54,30 @@ run tab_then_space '\t\033[Z '
 check "Tab, Shift+Tab, Space: status 0" [ "$status" -eq 0 ]
 
 # A non-blocking standard input with no key yet is waited for, not taken as
-# its end: Enter a second later still presses OK.
+# its end: Enter sent once marlun waits for it still presses OK. The keys
+# come through a FIFO that this shell holds open, written only then.
 machine="$work/nonblocking"
 "$make_machine" "$machine"
-(sleep 1; printf '\r') | MARLUN_MACHINE="$machine" USERPROFILE='C:\Documents and Settings\demo' \
+mkfifo "$work/keys"
+exec {keys}<>"$work/keys"
+MARLUN_MACHINE="$machine" USERPROFILE='C:\Documents and Settings\demo' \
   timeout 20 python3 -c 'import fcntl, os, sys
 fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)
-os.execv(sys.argv[1], sys.argv[1:])' "$marlun" 'C:\Program Files\Marlith' 2>"$work/nonblocking.err"
+os.execv(sys.argv[1], sys.argv[1:])' "$marlun" 'C:\Program Files\Marlith' \
+  <"$work/keys" >/dev/null 2>"$work/nonblocking.err" &
+runner=$!
+for _ in $(seq 1000); do
+  pid=$(ps -o pid= --ppid "$runner" | tr -d ' ')
+  [ -z "$pid" ] || break
+  sleep 0.01
+done
+check "non-blocking input: marlun waits for a key" \
+  python3 -S "$(dirname "$0")/input_wait.py" stdin-wait "${pid:-0}"
+printf '\r' >&"$keys"
+exec {keys}>&-
+wait "$runner"
 status=$?
-check "non-blocking input: Enter a second later gives status 0" [ "$status" -eq 0 ]
+check "non-blocking input: Enter sent while waiting gives status 0" [ "$status" -eq 0 ]
 check "non-blocking input: nothing on stderr" test ! -s "$work/nonblocking.err"
 
 check_summary

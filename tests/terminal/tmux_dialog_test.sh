@@ -24,11 +24,33 @@ has() { screen | grep -qF -- "$1"; }
 
 # wait_for CONDITION...: up to 10 s.
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 1000); do
     "$@" && return 0
-    sleep 0.1
+    sleep 0.01
   done
   return 1
+}
+
+marlun_pid() {
+  local shell_pid
+  shell_pid=$(tmux_ display -p -t "$session" '#{pane_pid}')
+  ps -o pid= --ppid "$shell_pid" | head -n 1 | tr -d ' '
+}
+
+# Where marlun waits, seen in /proc (input_wait.py), in place of a pause.
+stage() { python3 -S "$(dirname "$0")/input_wait.py" "$@"; }
+bytes_read() { sed -n 's/^rchar: //p' "/proc/$(marlun_pid)/io" 2>/dev/null || echo 0; }
+titled() { [ "$(tmux_ display -p -t "$session" '#{pane_title}')" = "$1" ]; }
+
+# settled BYTES: marlun has read more than BYTES bytes in all, acted on them
+# and waits for the next key (the screen's wait looks at signals every
+# 100 ms); a title, new each time, set through its terminal behind all it
+# drew has reached the pane, so the pane shows what it drew.
+settled() {
+  local pid mark
+  pid=$(marlun_pid)
+  mark="marlun-test-$(date +%s%N)"
+  [ -n "$pid" ] && stage key-wait "$pid" "$1" 100 "$mark" && wait_for titled "$mark"
 }
 
 lock_holder=
@@ -68,6 +90,7 @@ same_terminal() { cmp -s "$work/$1.stty-before" "$work/$1.stty-after"; }
 
 start enter
 check "the dialog is drawn with OK usable" wait_for has '[>   OK   <]'
+check "marlun waits for a key" settled -1
 screen > "$work/done.txt"
 echo "--- the terminal once the run is over ---"
 cat "$work/done.txt"
@@ -78,8 +101,9 @@ check "full bar" has '[######################]'
 check "close box" has '[x]'
 
 for key in Escape C-c M-F4; do
+  before=$(bytes_read)
   tmux_ send-keys -t "$session" "$key"
-  sleep 0.5
+  check "$key is read and marlun waits for the next key" settled "$before"
   check "$key changes nothing" test "$(screen)" = "$(cat "$work/done.txt")"
   check "$key does not end marlun" test ! -e "$work/enter.status"
 done
@@ -89,12 +113,6 @@ check "Enter ends marlun" wait_for finished enter
 check "Enter: status 0" test "$(status_of enter)" = 0
 check "Enter: terminal settings restored" same_terminal enter
 check "Enter: the dialog is gone from the screen" test -z "$(screen | grep -F 'Uninstall MARLITH')"
-
-marlun_pid() {
-  local shell_pid
-  shell_pid=$(tmux_ display -p -t "$session" '#{pane_pid}')
-  ps -o pid= --ppid "$shell_pid" | head -n 1 | tr -d ' '
-}
 
 # signal_ends NAME SIGNAL STATUS: the signal ends the run of NAME with the
 # status and the terminal given back.
@@ -128,7 +146,7 @@ for row in "TERM 143" "HUP 129" "INT 130"; do
   read -r signal code <<<"$row"
   HOLD_LOCK=1 start "locked-$signal"
   check "locked-$signal: dialog drawn while waiting" wait_for has 'Uninstall MARLITH'
-  sleep 0.5
+  check "locked-$signal: pausing for the lock" stage lock-wait "$(marlun_pid)" /registry.reg.lock
   check "locked-$signal: still waiting for the lock" test ! -e "$work/locked-$signal.status"
   signal_ends "locked-$signal" "$signal" "$code"
   kill "$lock_holder" 2>/dev/null
@@ -146,7 +164,7 @@ for row in "unknown|TERM=marlun-no-such-terminal|(TERM=marlun-no-such-terminal)"
   start "$name" "$setting"
   check "$name TERM: the line says why" wait_for has "marlun: can't draw on this terminal"
   check "$name TERM: the line names the terminal" has "$reason"
-  sleep 0.5
+  check "$name TERM: marlun waits for a key" stage stdin-wait "$(marlun_pid)"
   tmux_ send-keys -t "$session" Enter
   check "$name TERM: Enter ends marlun" wait_for finished "$name"
   check "$name TERM: status 0" test "$(status_of "$name")" = 0
