@@ -10,14 +10,11 @@ the description's kept lines and the end state's report name it.
 """
 
 import dataclasses
-import errno
 import fcntl
 import os
 import shutil
-import signal
 import stat
 import subprocess
-import time
 from typing import Optional, Tuple, Union
 
 # The extended attribute that makes a directory read-only on the hosted machine (README).
@@ -295,40 +292,6 @@ def write_files(machine, items, exe=None, exe_from=None):
             os.chmod(path, os.stat(path).st_mode & ~0o222)
 
 
-F_SETLEASE = getattr(fcntl, "F_SETLEASE", 1024)
-F_SETSIG = getattr(fcntl, "F_SETSIG", 10)
-
-
-def wait_until_let_go(folder, seconds=5):
-    """Waits until no other process holds a file under folder. Another lane's
-    child, forked while this lane had a file open for writing and not yet
-    started, holds it for a moment, and the hosted program rightly takes a file
-    another process holds for one in use. A write lease is granted only on a
-    file no one else holds (its break would be signalled with SIGURG, ignored)."""
-    deadline = time.monotonic() + seconds
-    for base, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(base, name)
-            if os.path.islink(path) or not os.path.isfile(path):
-                continue
-            while True:
-                try:
-                    fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
-                except OSError:
-                    break
-                try:
-                    fcntl.fcntl(fd, F_SETSIG, signal.SIGURG)
-                    fcntl.fcntl(fd, F_SETLEASE, fcntl.F_WRLCK)
-                    fcntl.fcntl(fd, F_SETLEASE, fcntl.F_UNLCK)
-                    break
-                except OSError as error:
-                    if error.errno != errno.EAGAIN or time.monotonic() > deadline:
-                        break
-                    time.sleep(0.005)
-                finally:
-                    os.close(fd)
-
-
 def make_link(machine, path, target):
     """An ordinary user's link at path to target, relative, so that it leads
     to the same place in every drive folder (Wine counts every file as the
@@ -376,7 +339,6 @@ def run_hosted(folder, scenario, hosted, skeleton=(), stand_in=False, short_path
     env.update(MARLUN_MACHINE=folder, windir="C:\\windows")
     if not scenario.profile_unset:
         env["USERPROFILE"] = scenario.profile
-    wait_until_let_go(folder)
     if scenario.short_tail and short_path:
         asked = subprocess.run([short_path, tail], env=env, cwd=host_path(folder, scenario.cwd),
                                stdout=subprocess.PIPE, timeout=60)
@@ -388,28 +350,13 @@ def run_hosted(folder, scenario, hosted, skeleton=(), stand_in=False, short_path
         held = os.open(host_path(folder, scenario.hold), os.O_RDONLY | os.O_CLOEXEC)
         fcntl.flock(held, fcntl.LOCK_EX)
     try:
-        run = run_fresh_copy([program, tail], input=b"\r", env=env, timeout=60,
-                             cwd=host_path(folder, scenario.cwd), stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT)
+        run = subprocess.run([program, tail], input=b"\r", env=env, timeout=60, cwd=host_path(folder, scenario.cwd),
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         run.tail = tail
         return run
     finally:
         if held is not None:
             os.close(held)
-
-
-def run_fresh_copy(arguments, **options):
-    """subprocess.run of a program just copied: while another lane's child,
-    forked between the copy's open and close, still holds it for writing, the
-    start fails with ETXTBSY, so it is tried again."""
-    for _ in range(50):
-        try:
-            return subprocess.run(arguments, **options)
-        except OSError as error:
-            if error.errno != errno.ETXTBSY:
-                raise
-            time.sleep(0.05)
-    return subprocess.run(arguments, **options)
 
 
 def _decode(raw):

@@ -1,24 +1,15 @@
 """Wine machines for the harness: a clone of a base prefix with its own Xvfb
-display and wineserver, and the scenarios program run there with its requests
-for real keys, clicks and screenshots answered. The prefix itself is made by
-scripts/lib/wine_machine.sh, which the screenshot and the benchmark share."""
+display and wineserver (set up by wine_machine.py, which the benchmark calls
+too), and the scenarios program run there with its requests for real keys,
+clicks and screenshots answered."""
 
 import os
-import queue
+import select
 import subprocess
-import threading
 import time
 
+import wine_machine
 from machine import host_path, make_link
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-WINE_MACHINE = os.path.normpath(os.path.join(HERE, "..", "..", "..", "scripts", "lib", "wine_machine.sh"))
-
-
-def wine_machine(function, *arguments, env=None):
-    """Runs one function of scripts/lib/wine_machine.sh."""
-    subprocess.run(["bash", "-c", 'source "$1"; shift; "$@"', "-", WINE_MACHINE, function] +
-                   list(arguments), check=True, env=env)
 
 
 def windows_path_of(path):
@@ -35,35 +26,25 @@ class WineMachine:
         self.prefix = os.path.join(folder, "prefix")
         self.drive = os.path.join(self.prefix, "drive_c")
         os.makedirs(folder, exist_ok=True)
-        wine_machine("clone_prefix", base_prefix, self.prefix)
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen + "x24", "-nolisten", "tcp",
-             "-noreset"], pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            display = numbers.readline().strip()
-        self.env = dict(os.environ, WINEPREFIX=self.prefix, DISPLAY=":" + display,
-                        WINEARCH="win%d" % bits)
-        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        wine_machine.clone_prefix(base_prefix, self.prefix)
+        self.xvfb = wine_machine.Xvfb(screen)
+        self.env = wine_machine.wine_environment(self.prefix, self.xvfb.display, bits)
+        wine_machine.start_wineserver(self.env)
 
     def restart_wineserver(self):
         """A setting that Wine reads once per wineserver (the dpi) takes effect."""
         self.stop_wineserver()
-        subprocess.run(["wineserver", "-p"], env=self.env, check=True)
+        wine_machine.start_wineserver(self.env)
 
     def stop_wineserver(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
+        wine_machine.stop_wineserver(self.env)
 
     def reg_add(self, *arguments):
-        subprocess.run(["wine", "reg", "add"] + list(arguments) + ["/f"], env=self.env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wine_machine.reg_add(self.env, *arguments)
 
     def close(self):
         self.stop_wineserver()
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        self.xvfb.stop()
 
     def serve(self, arguments, env=None, timeout=180, stderr=None, shot=None):
         """Runs a Wine program that may ask for real input ("ask key ...",
@@ -71,22 +52,31 @@ class WineMachine:
         other output lines and its exit status."""
         process = subprocess.Popen(["wine"] + arguments, env=env or self.env, stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE, stderr=stderr or subprocess.DEVNULL)
-        lines = queue.Queue()
-
-        def read():
-            for raw in process.stdout:
-                lines.put(raw.decode("utf-8", "replace").rstrip("\r\n"))
-            lines.put(None)
-
-        reader = threading.Thread(target=read, daemon=True)
-        reader.start()
         output = []
+
+        def take(raw):
+            line = raw.decode("utf-8", "replace").rstrip("\r\n")
+            if not line.startswith("ask "):
+                output.append(line)
+                return
+            try:
+                self._answer(line[4:], shot)
+                answer = b"done\n"
+            except (OSError, ValueError, IndexError) as error:
+                output.append("note runner: %s not done (%r)" % (line, error))
+                answer = b"failed\n"
+            process.stdin.write(answer)
+            process.stdin.flush()
+
+        # Read here, in the one thread, so that what this process starts is
+        # started by the thread that writes the files.
+        stream = process.stdout.fileno()
+        pending = b""
         deadline = time.time() + timeout
         ended_at = None
         while True:
-            try:
-                line = lines.get(timeout=0.5)
-            except queue.Empty:
+            ready, _, _ = select.select([stream], [], [], 0.5)
+            if not ready:
                 # The program it started may hold the pipe after it ended, so
                 # no end of file comes: a second of quiet after its end is the end.
                 if process.poll() is not None:
@@ -98,20 +88,17 @@ class WineMachine:
                     output.append("FAIL timeout: no end after %d s" % timeout)
                     break
                 continue
-            if line is None:
+            chunk = os.read(stream, 65536)
+            if not chunk:
                 break
-            if line.startswith("ask "):
-                try:
-                    self._answer(line[4:], shot)
-                    answer = b"done\n"
-                except (OSError, ValueError, IndexError) as error:
-                    output.append("note runner: %s not done (%r)" % (line, error))
-                    answer = b"failed\n"
-                process.stdin.write(answer)
-                process.stdin.flush()
-            else:
-                output.append(line)
+            *lines, pending = (pending + chunk).split(b"\n")
+            for raw in lines:
+                take(raw)
+        if pending:
+            take(pending)
         status = process.wait()
+        process.stdout.close()
+        process.stdin.close()
         return output, status
 
     def _pointer(self):

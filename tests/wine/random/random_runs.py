@@ -3,18 +3,18 @@ program, their end states compared. Started by tests/wine/run --random N
 --seed S once the base prefix is made; prints one line per differing case
 (with the case in words, its shrunk form and both end states) and a summary.
 
-Each lane is a clone of the base prefix with its own Xvfb display and one
-persistent wineserver; a lane runs its cases one after another, putting its
-drive folder and the Uninstall key back to the base between them, so that
-only two short registry-tool starts and the probe cost Wine time per case.
+Each lane is a process of its own (harness/lanes.py) with a clone of the base
+prefix, its own Xvfb display and one persistent wineserver; a lane runs its
+cases one after another, putting its drive folder and the Uninstall key back
+to the base between them, so that only two short registry-tool starts and the
+probe cost Wine time per case, and sends each case's report back.
 """
 
 import argparse
+import multiprocessing
 import os
-import queue
 import shutil
 import sys
-import threading
 import time
 import traceback
 
@@ -25,6 +25,7 @@ import case_generator  # noqa: E402
 from case_generator import describe, generate, shrink  # noqa: E402
 from case_machine import UNINSTALL_PARENT, base_listing, machine_of, registry_listing  # noqa: E402
 from intended_differences import explained, check_readme_table  # noqa: E402
+from lanes import run_in_lanes  # noqa: E402
 import machine as machine_writer  # noqa: E402
 from machine import Item, Scenario  # noqa: E402
 import tap  # noqa: E402
@@ -33,7 +34,6 @@ from wine import WineMachine, windows_path_of  # noqa: E402
 HOSTED_SKELETON = ["windows\\system32", "users\\%s\\Desktop"]
 SHRINK_ATTEMPTS = 250
 SHRINKS = 4  # differing cases shrunk in one run; the others are shown as drawn
-SHRUNK_LOCK = threading.Lock()
 
 
 def scenario_of(machine, base_dirs):
@@ -230,21 +230,16 @@ def state_text(state, install):
     return "\n".join(line.replace(install, "%i") for line in lines)
 
 
-def report(options, index, case, lane):
-    plants = []
+def report(options, index, case, lane, plants, shrinks_left):
+    """The case's report when it differs (shrunk while shrinks_left, shared by
+    the lanes, is above 0), else None; each planted fault's outcome appended
+    to plants."""
     differences, wine, hosted, machine = lane.differs(case, plants)
-    with SHRUNK_LOCK:
-        for fault, found in plants:
-            counts = options.planted.setdefault(fault, [0, 0, []])
-            counts[0] += 1
-            counts[1] += found
-            if not found:
-                counts[2].append(index)
     if not differences:
         return None
-    with SHRUNK_LOCK:
-        shrink = options.shrinks_left > 0
-        options.shrinks_left -= 1
+    with shrinks_left.get_lock():
+        shrink = shrinks_left.value > 0
+        shrinks_left.value -= 1
     shrunk, attempts = lane.shrink(case) if shrink else (case, 0)
     shrunk_differences, wine, hosted, machine = lane.differs(shrunk)
     lines = ["FAIL random seed %s case %d: %s" % (options.seed, index, "; ".join(differences[:6]))]
@@ -277,8 +272,6 @@ def main():
     parser.add_argument("--bits", type=int, default=32)
     parser.add_argument("--jobs", type=int, default=8)
     options = parser.parse_args()
-    options.shrinks_left = SHRINKS
-    options.planted = {}
     problem = check_readme_table(options.readme)
     if problem:
         print("FAIL random: " + problem)
@@ -286,56 +279,49 @@ def main():
 
     started = time.time()
     base_dirs = set(path.lower().replace("/", "\\") for path in base_listing(os.path.join(options.prefix, "drive_c")))
-    indices = queue.Queue()
-    for index in range(options.first, options.first + options.cases):
-        indices.put(index)
+    shrinks_left = multiprocessing.get_context("fork").Value("i", SHRINKS)
+    planted = {}
     failures = []
     errors = []
-    lock = threading.Lock()
 
-    def work(number):
-        lane = None
+    def run_case(lane, index):
+        plants = []
         try:
-            lane = Lane(number, options, base_dirs)
-            while True:
-                try:
-                    index = indices.get_nowait()
-                except queue.Empty:
-                    return
-                try:
-                    text = report(options, index, generate(options.seed, index), lane)
-                except Exception:  # the case could not be run: a failure of its own
-                    text = "FAIL random seed %s case %d: not run\n%s" % (
-                        options.seed, index, traceback.format_exc())
-                if text:
-                    with lock:
-                        failures.append((index, text))
-                        print(text, flush=True)
-        except Exception as error:  # a lane that breaks is a failure of the run
-            with lock:
-                errors.append("FAIL random lane %d: %r" % (number, error))
-        finally:
-            if lane is not None:
-                lane.close()
+            text = report(options, index, generate(options.seed, index), lane, plants, shrinks_left)
+        except Exception:  # the case could not be run: a failure of its own
+            text = "FAIL random seed %s case %d: not run\n%s" % (options.seed, index, traceback.format_exc())
+        return text, plants
 
-    lanes = [threading.Thread(target=work, args=(n,)) for n in range(min(options.jobs, options.cases))]
-    for thread in lanes:
-        thread.start()
-    for thread in lanes:
-        thread.join()
+    # Each lane a process of its own, its cases' reports sent back here.
+    cases = list(range(options.first, options.first + options.cases))
+    lanes = min(options.jobs, options.cases)
+    for kind, what, result in run_in_lanes(lanes, cases, lambda number: Lane(number, options, base_dirs), run_case):
+        if kind == "lane":
+            errors.append("FAIL random lane %d: %s" % (what, result))
+            continue
+        text, plants = result
+        for fault, found in plants:
+            counts = planted.setdefault(fault, [0, 0, []])
+            counts[0] += 1
+            counts[1] += found
+            if not found:
+                counts[2].append(what)
+        if text:
+            failures.append((what, text))
+            print(text, flush=True)
     for line in errors:
         print(line)
     missed = []
-    for fault, (touched, found, cases) in sorted(options.planted.items()):
+    for fault, (touched, found, hidden) in sorted(planted.items()):
         print("random: planted fault, %s: found in %d of the %d cases it touches" % (fault, found, touched))
         if found < touched:
             missed.append("FAIL random: planted fault, %s, hidden in cases %s" % (
-                fault, ", ".join(str(index) for index in sorted(cases)[:12])))
+                fault, ", ".join(str(index) for index in sorted(hidden)[:12])))
     for line in missed:
         print(line)
     seconds = time.time() - started
     print("random: %d cases of seed %s in %.0f s on %d lanes, %.0f cases per minute, %d differ" % (
-        options.cases, options.seed, seconds, len(lanes), options.cases * 60 / seconds, len(failures)))
+        options.cases, options.seed, seconds, lanes, options.cases * 60 / seconds, len(failures)))
     return 1 if failures or errors or missed else 0
 
 
