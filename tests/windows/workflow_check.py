@@ -17,12 +17,13 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "wine", "harness"))
 
 from scenario_runs import program_arguments  # noqa: E402
+from tap import check_line  # noqa: E402
 
 DESCRIPTIONS = "build/windows/tests/scenarios"
 
 
 def check(passed, what, failures):
-    print(("ok   workflow: %s" if passed else "FAIL workflow: %s") % what)
+    print(check_line(passed, "workflow: " + what))
     if not passed:
         failures.append(what)
 

@@ -40,8 +40,8 @@ def check_kept_names(results, kept=KEPT_NAMES):
     what = "each of the %d checks the bash harness made passed" % sum(listed.values())
     if missing:
         shown = missing[:12] + (["and %d more" % (len(missing) - 12)] if len(missing) > 12 else [])
-        return "FAIL check-names: %s (missing: %s)" % (what, "; ".join(shown))
-    return "ok   check-names: " + what
+        return tap.check_line(False, "check-names: " + what, "missing: " + "; ".join(shown))
+    return tap.check_line(True, "check-names: " + what)
 
 
 def main(arguments):

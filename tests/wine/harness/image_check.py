@@ -6,6 +6,8 @@ import os
 import re
 import subprocess
 
+from tap import check_line
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 PE_CHECKSUM = os.path.normpath(os.path.join(HERE, "..", "..", "..", "scripts", "pe-checksum"))
 KNOWN_DLLS = {"kernel32.dll", "user32.dll", "advapi32.dll", "msvcrt.dll"}
@@ -14,8 +16,8 @@ LISTED_DLLS = ("kernel32.dll", "user32.dll", "advapi32.dll")
 OLDEST_WINDOWS_IMPORTS = os.path.join(HERE, "oldest_windows_imports.txt")
 
 
-def _line(passed, what, detail):
-    return "ok   exe: %s" % what if passed else "FAIL exe: %s (%s)" % (what, detail)
+def _line(passed, what, detail=""):
+    return check_line(passed, "exe: " + what, detail)
 
 
 def imports_of(headers):
@@ -61,15 +63,15 @@ def check_imports_on_oldest_windows(headers, what="imports of kernel32, user32 a
     """One line: every import of the listed system DLLs is on the list."""
     allowed, bad = oldest_windows_imports()
     if bad:
-        return "FAIL exe: %s (rows of %s that are not \"dll function source\": %s)" % (
-            what, os.path.basename(OLDEST_WINDOWS_IMPORTS), "; ".join(bad))
+        return _line(False, what, "rows of %s that are not \"dll function source\": %s" % (
+            os.path.basename(OLDEST_WINDOWS_IMPORTS), "; ".join(bad)))
     listed = [item for item in imports_of(headers) if item[0] in LISTED_DLLS]
     newer = ["%s!%s" % item for item in listed if item not in allowed]
     if newer:
-        return "FAIL exe: %s (not on the list: %s)" % (what, " ".join(newer))
+        return _line(False, what, "not on the list: " + " ".join(newer))
     if not listed:
-        return "FAIL exe: %s (no import of them found)" % what
-    return "ok   exe: %s (%d imports, each on the list with its source)" % (what, len(listed))
+        return _line(False, what, "no import of them found")
+    return _line(True, "%s (%d imports, each on the list with its source)" % (what, len(listed)))
 
 
 def objdump_headers(exe):
@@ -81,8 +83,7 @@ def check_planted_newer_import(planted):
     """The check itself: an image that calls a Vista function directly fails it."""
     line = check_imports_on_oldest_windows(objdump_headers(planted))
     what = "a direct call of a function newer than Windows XP is refused (%s)" % os.path.basename(planted)
-    return ("ok   exe: %s" % what if line.endswith("(not on the list: kernel32.dll!GetFinalPathNameByHandleA)")
-            else "FAIL exe: %s (%s)" % (what, line))
+    return _line(line.endswith("(not on the list: kernel32.dll!GetFinalPathNameByHandleA)"), what, line)
 
 
 def check_exe_image(exe):
@@ -98,10 +99,10 @@ def check_exe_image(exe):
     characteristics = field("DllCharacteristics")
     flags = int(characteristics or "0", 16)
     what = "Terminal Server aware, ASLR and NX (DllCharacteristics %s)" % characteristics
-    lines.append(("ok   exe: %s" if flags & 0x8140 == 0x8140 else "FAIL exe: %s") % what)
+    lines.append(_line(flags & 0x8140 == 0x8140, what))
     version = (field("MajorSubsystemVersion"), field("MinorSubsystemVersion"))
-    lines.append("ok   exe: subsystem version 4.0, which Windows XP loads" if version == ("4", "0")
-                 else "FAIL exe: subsystem version 4.0 (%s.%s)" % version)
+    lines.append(_line(True, "subsystem version 4.0, which Windows XP loads") if version == ("4", "0")
+                 else _line(False, "subsystem version 4.0", "%s.%s" % version))
     checksum = subprocess.run([PE_CHECKSUM, exe], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     lines.append(_line(checksum.returncode == 0, "PE checksum correct",
                        checksum.stdout.decode("utf-8", "replace").strip()))
@@ -109,8 +110,8 @@ def check_exe_image(exe):
     # from the program's folder.
     dlls = sorted(set(name.lower() for name in re.findall(r"DLL Name: (\S+)", headers)))
     others = [name for name in dlls if name not in KNOWN_DLLS]
-    lines.append("ok   exe: imports known DLLs only (%s )" % " ".join(dlls) if not others
-                 else "FAIL exe: imports known DLLs only (also: %s)" % " ".join(others))
+    lines.append(_line(True, "imports known DLLs only (%s )" % " ".join(dlls)) if not others
+                 else _line(False, "imports known DLLs only", "also: " + " ".join(others)))
     lines.append(check_imports_on_oldest_windows(headers))
     beside = [name for name in sorted(os.listdir(os.path.dirname(exe))) if name.lower().endswith(".dll")]
     lines.append(_line(not beside, "no DLL beside it", " ".join(beside)))

@@ -60,9 +60,7 @@ def check_load_trace(name, trace):
                        trace)
     traced = "".join(re.sub(r"^(\w+)\([0-9a-f]{8} ", r"\1(", call) + " " for call in calls)
     what = "search limited to the system directory, then comctl32 loaded by its full path"
-    if traced == EXPECTED_LOADS:
-        return "ok   %s: %s" % (name, what)
-    return "FAIL %s: %s (traced: %s)" % (name, what, traced or "none")
+    return tap.check_line(traced == EXPECTED_LOADS, "%s: %s" % (name, what), "traced: " + (traced or "none"))
 
 
 def check_file_trace(name, trace):
@@ -73,13 +71,12 @@ def check_file_trace(name, trace):
     servers = re.findall(r'Call KERNEL32\.[A-Za-z]+\([0-9a-f]{8} "(?:\\\\|/)(?:\\\\|/)(?!\?\\\\[A-Za-z]:)[^\n]*',
                          trace)[:3]
     what = "%d file calls traced, none with a path that names a server" % calls
-    lines = ["ok   %s: %s" % (name, what) if calls > 0 and not servers else
-             "FAIL %s: %s (%s)" % (name, what, "; ".join(servers) or "no calls")]
+    lines = [tap.check_line(calls > 0 and not servers, "%s: %s" % (name, what), "; ".join(servers) or "no calls")]
     # ProcessRedirectionTrustPolicy (16), before any file call.
     first = re.search(r"Call KERNEL32\.(SetProcessMitigationPolicy\([0-9a-f]{8},|GetFullPathNameA\()", trace)
     guarded = first is not None and first.group(1) == "SetProcessMitigationPolicy(00000010,"
     what = "RedirectionGuard asked for before the first file call"
-    lines.append("ok   %s: %s" % (name, what) if guarded else "FAIL %s: %s" % (name, what))
+    lines.append(tap.check_line(guarded, "%s: %s" % (name, what)))
     return lines
 
 
@@ -90,7 +87,8 @@ def run_wine(scenario, options, folder, shot=None):
     lines = report_lines(output, scenario.name)
     if status != 0 and not any(line.startswith("FAIL ") for line in lines):
         tail = errors[-300:].replace("\n", " ")
-        lines.append("FAIL %s: the scenarios program ended with status %d (%s)" % (scenario.name, status, tail))
+        lines.append(tap.check_line(False, "%s: the scenarios program ended with status %d" % (scenario.name, status),
+                                    tail))
     if scenario.trace_loads:
         lines.append(check_load_trace(scenario.name, errors))
     if scenario.trace_files:
@@ -154,17 +152,13 @@ def run_hosted(scenario, options, folder):
     label = "hosted " + scenario.name
     skip = hosted_skip(scenario)
     if skip:
-        return ["note %s: not run, %s" % (label, skip)]
+        return [tap.note_line("%s: not run, %s" % (label, skip))]
     folder = os.path.join(folder, "machine")
     run = machine.run_hosted(folder, scenario, options.hosted, skeleton=["C:\\windows\\system32"])
-    lines = []
-    what = "ends with status 0 after OK"
-    if run.returncode == 0:
-        lines.append("ok   %s: %s" % (label, what))
-    else:
-        output = run.stdout.decode("utf-8", "replace")[-300:].replace("\n", " ")
-        lines.append("FAIL %s: %s (status %d: %s)" % (label, what, run.returncode, output))
+    output = run.stdout.decode("utf-8", "replace")[-300:].replace("\n", " ")
+    lines = [tap.check_line(run.returncode == 0, "%s: ends with status 0 after OK" % label,
+                            "status %d: %s" % (run.returncode, output))]
     passed, text, detail = machine.end_state_line(
         scenario.items, scenario.kept, machine.items_present(folder, scenario.items))
-    lines.append("ok   %s: %s" % (label, text) if passed else "FAIL %s: %s (%s)" % (label, text, detail))
+    lines.append(tap.check_line(passed, "%s: %s" % (label, text), detail))
     return lines

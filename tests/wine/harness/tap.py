@@ -51,6 +51,17 @@ class Report:
         return self.name
 
 
+def check_line(passed, name, detail=""):
+    """The report line of one check, its detail shown when it failed:
+    "ok   NAME" or "FAIL NAME (DETAIL)"."""
+    return Report("ok" if passed else "FAIL", name, "" if passed else detail).line()
+
+
+def note_line(text):
+    """The report line of a note: "note TEXT"."""
+    return Report("note", text).line()
+
+
 def read_line(line):
     """One line (its line break dropped) as a Report. A "not ok" line that is
     not well-formed TAP is a failure of its own, never a note."""

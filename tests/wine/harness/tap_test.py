@@ -95,6 +95,21 @@ class Reader(unittest.TestCase):
         self.assertEqual([report.name for report in reports if report.kind == "FAIL" and not report.failed],
                          ["s: end state", "s: w"])
 
+    def test_the_writers_make_the_lines_the_reader_reads_back(self):
+        rows = [
+            (tap.check_line(True, "exe: PE checksum correct", "not shown"), "ok   exe: PE checksum correct",
+             Report("ok", "exe: PE checksum correct")),
+            (tap.check_line(False, "s: end state", "missing: file C:\\a (x)"),
+             "FAIL s: end state (missing: file C:\\a (x))", Report("FAIL", "s: end state", "missing: file C:\\a (x)")),
+            (tap.check_line(False, "s: w"), "FAIL s: w", Report("FAIL", "s: w")),
+            (tap.note_line("hosted s: not run, why"), "note hosted s: not run, why",
+             Report("note", "hosted s: not run, why")),
+        ]
+        for written, line, report in rows:
+            with self.subTest(line):
+                self.assertEqual(written, line)
+                self.assertEqual(tap.read_line(written), report)
+
 
 class Readers(unittest.TestCase):
     def test_a_runs_reports_turn_expected_failures_bail_outs_and_strays_into_its_own_lines(self):
