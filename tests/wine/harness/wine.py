@@ -8,6 +8,7 @@ import select
 import subprocess
 import time
 
+import tap
 import wine_machine
 from machine import host_path, make_link
 
@@ -63,7 +64,7 @@ class WineMachine:
                 self._answer(line[4:], shot)
                 answer = b"done\n"
             except (OSError, ValueError, IndexError) as error:
-                output.append("note runner: %s not done (%r)" % (line, error))
+                output.append(tap.note_line("runner: %s not done (%r)" % (line, error)))
                 answer = b"failed\n"
             process.stdin.write(answer)
             process.stdin.flush()
@@ -85,7 +86,7 @@ class WineMachine:
                         break
                 if time.time() > deadline:
                     process.kill()
-                    output.append("FAIL timeout: no end after %d s" % timeout)
+                    output.append(tap.check_line(False, "timeout: no end after %d s" % timeout))
                     break
                 continue
             chunk = os.read(stream, 65536)

@@ -242,7 +242,7 @@ def report(options, index, case, lane, plants, shrinks_left):
         shrinks_left.value -= 1
     shrunk, attempts = lane.shrink(case) if shrink else (case, 0)
     shrunk_differences, wine, hosted, machine = lane.differs(shrunk)
-    lines = ["FAIL random seed %s case %d: %s" % (options.seed, index, "; ".join(differences[:6]))]
+    lines = [tap.check_line(False, "random seed %s case %d: %s" % (options.seed, index, "; ".join(differences[:6])))]
     lines.append("  the case: " + "; ".join(describe(case)))
     if shrink:
         lines.append("  shrunk (%d runs): %s" % (attempts, "; ".join(describe(shrunk))))
@@ -274,7 +274,7 @@ def main():
     options = parser.parse_args()
     problem = check_readme_table(options.readme)
     if problem:
-        print("FAIL random: " + problem)
+        print(tap.check_line(False, "random: " + problem))
         return 1
 
     started = time.time()
@@ -289,7 +289,8 @@ def main():
         try:
             text = report(options, index, generate(options.seed, index), lane, plants, shrinks_left)
         except Exception:  # the case could not be run: a failure of its own
-            text = "FAIL random seed %s case %d: not run\n%s" % (options.seed, index, traceback.format_exc())
+            text = "%s\n%s" % (tap.check_line(False, "random seed %s case %d: not run" % (options.seed, index)),
+                              traceback.format_exc())
         return text, plants
 
     # Each lane a process of its own, its cases' reports sent back here.
@@ -297,7 +298,7 @@ def main():
     lanes = min(options.jobs, options.cases)
     for kind, what, result in run_in_lanes(lanes, cases, lambda number: Lane(number, options, base_dirs), run_case):
         if kind == "lane":
-            errors.append("FAIL random lane %d: %s" % (what, result))
+            errors.append(tap.check_line(False, "random lane %d: %s" % (what, result)))
             continue
         text, plants = result
         for fault, found in plants:
@@ -315,8 +316,8 @@ def main():
     for fault, (touched, found, hidden) in sorted(planted.items()):
         print("random: planted fault, %s: found in %d of the %d cases it touches" % (fault, found, touched))
         if found < touched:
-            missed.append("FAIL random: planted fault, %s, hidden in cases %s" % (
-                fault, ", ".join(str(index) for index in sorted(hidden)[:12])))
+            missed.append(tap.check_line(False, "random: planted fault, %s, hidden in cases %s" % (
+                fault, ", ".join(str(index) for index in sorted(hidden)[:12]))))
     for line in missed:
         print(line)
     seconds = time.time() - started
