@@ -62,14 +62,20 @@ std::vector<std::string> Environment(const std::string& machine) {
   return environment;
 }
 
-ProgramOutcome RunOn(const std::string& machine, const std::string& tail = kInstallDir) {
+// The usual start: marlun on the machine folder, the install directory as its
+// tail, OK pressed by Enter, ended after 20 s at the most.
+ProgramStart StartOn(const std::string& machine, const std::string& tail = kInstallDir) {
   ProgramStart start;
   start.program = MARLUN_PROGRAM;
   start.arguments = {tail};
   start.environment = Environment(machine);
   start.input = "\r";
   start.timeoutSeconds = 20;
-  return RunProgram(start);
+  return start;
+}
+
+ProgramOutcome RunOn(const std::string& machine, const std::string& tail = kInstallDir) {
+  return RunProgram(StartOn(machine, tail));
 }
 
 size_t LineCount(const std::string& text) {
@@ -156,12 +162,8 @@ TEST(HostileMachine, FolderTheUserCantSearchOrListGetsOneLineAndStatusTwo) {
     ASSERT_EQ(chown(machine.Machine().c_str(), kNobody, kNobody), 0);
     const FolderSnapshot before = TakeSnapshot(machine.Container());
     ASSERT_EQ(chmod(machine.Machine().c_str(), mode), 0);
-    ProgramStart start;
+    ProgramStart start = StartOn(machine.Machine());
     start.program = program.Path();
-    start.arguments = {kInstallDir};
-    start.environment = Environment(machine.Machine());
-    start.input = "\r";
-    start.timeoutSeconds = 20;
     start.userId = kNobody;
     const ProgramOutcome outcome = RunProgram(start);
     EXPECT_EQ(outcome.exitCode, 2);
@@ -200,12 +202,8 @@ TEST(HostileMachine, AClosedStandardErrorKeepsTheStatus) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    ProgramStart start;
-    start.program = MARLUN_PROGRAM;
-    start.arguments = {kInstallDir};
-    start.environment = Environment(row.machine);
+    ProgramStart start = StartOn(row.machine);
     start.input = row.input;
-    start.timeoutSeconds = 20;
     start.standardErrorClosed = true;
     const ProgramOutcome outcome = RunProgram(start);
     EXPECT_EQ(outcome.signal, 0);
@@ -323,12 +321,7 @@ TEST(HostileMachine, OutOfDescriptorsNoRowGoesUncheckedSilently) {
     HostileMachine machine;
     const std::string held = machine.Machine() + "/drive_c/Apps/Marlith/doc/LICENSE";
     const int holder = open(held.c_str(), O_RDONLY | O_CLOEXEC);
-    ProgramStart start;
-    start.program = MARLUN_PROGRAM;
-    start.arguments = {kInstallDir};
-    start.environment = Environment(machine.Machine());
-    start.input = "\r";
-    start.timeoutSeconds = 20;
+    ProgramStart start = StartOn(machine.Machine());
     start.descriptorLimit = limit;
     const ProgramOutcome outcome = RunProgram(start);
     *after = TakeSnapshot(machine.Machine());
@@ -360,12 +353,7 @@ TEST(HostileMachine, ClosedStandardStreamsTakeNoMessagesIntoFiles) {
   HostileMachine machine;
   const std::string malformed = "Windows Registry Editor Version 5.00\r\n\r\nnot a line\r\n";
   std::ofstream(machine.Registry(), std::ios::binary) << malformed;
-  ProgramStart start;
-  start.program = MARLUN_PROGRAM;
-  start.arguments = {kInstallDir};
-  start.environment = Environment(machine.Machine());
-  start.input = "\r";
-  start.timeoutSeconds = 20;
+  ProgramStart start = StartOn(machine.Machine());
   start.outputAndErrorClosed = true;
   const ProgramOutcome outcome = RunProgram(start);
   EXPECT_EQ(outcome.exitCode, 0);
