@@ -5,8 +5,8 @@
 # non-blocking input that has no key yet (waited for).
 #   piped_input_test.sh MARLUN MAKE_SAMPLE_MACHINE
 set -uo pipefail
-marlun=$1
-make_machine=$2
+marlun=$(realpath "$1")  # the first check runs it from another folder
+make_machine=$(realpath "$2")
 work=$(mktemp -d /tmp/marlun-piped-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 # shellcheck source=../lib/checks.sh

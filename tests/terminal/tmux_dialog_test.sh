@@ -53,6 +53,15 @@ settled() {
   [ -n "$pid" ] && stage key-wait "$pid" "$1" 100 "$mark" && wait_for titled "$mark"
 }
 
+# gone: after marlun's end, all it wrote is on the pane (a title written to
+# the pane's terminal behind it has come through), and no dialog is there.
+gone() {
+  local mark
+  mark="marlun-test-$(date +%s%N)"
+  printf '\033]2;%s\a' "$mark" >"$(tmux_ display -p -t "$session" '#{pane_tty}')" &&
+    wait_for titled "$mark" && ! has 'Uninstall MARLITH'
+}
+
 lock_holder=
 trap 'tmux_ kill-server 2>/dev/null; [ -z "$lock_holder" ] || kill "$lock_holder" 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -112,7 +121,7 @@ tmux_ send-keys -t "$session" Enter
 check "Enter ends marlun" wait_for finished enter
 check "Enter: status 0" test "$(status_of enter)" = 0
 check "Enter: terminal settings restored" same_terminal enter
-check "Enter: the dialog is gone from the screen" test -z "$(screen | grep -F 'Uninstall MARLITH')"
+check "Enter: the dialog is gone from the screen" gone
 
 # signal_ends NAME SIGNAL STATUS: the signal ends the run of NAME with the
 # status and the terminal given back.
@@ -124,7 +133,7 @@ signal_ends() {
   check "$1: SIG$2 ends marlun" wait_for finished "$1"
   check "$1: SIG$2 gives status $3" test "$(status_of "$1")" = "$3"
   check "$1: terminal settings restored" same_terminal "$1"
-  check "$1: the dialog is gone from the screen" test -z "$(screen | grep -F 'Uninstall MARLITH')"
+  check "$1: the dialog is gone from the screen" gone
 }
 
 start term
