@@ -13,6 +13,7 @@ wine, wine32:i386, wine64 (for the 64-bit prefix) and xvfb.
   wine_machine.py prefix-user PREFIX    the prefix user's name
 """
 
+import contextlib
 import fcntl
 import os
 import select
@@ -130,6 +131,22 @@ def stop_process(pid, seconds=10):
         pass
     finally:
         os.close(handle)
+
+
+@contextlib.contextmanager
+def session(prefix, size, bits=None):
+    """Wine programs on prefix with a display of its own of the given size:
+    gives their environment; on leaving, the prefix's wineserver is ended
+    (and with it every program of the prefix), then the display."""
+    xvfb = Xvfb(size)
+    try:
+        env = wine_environment(prefix, xvfb.display, bits)
+        try:
+            yield env
+        finally:
+            stop_wineserver(env)
+    finally:
+        xvfb.stop()
 
 
 def start_wineserver(env):
